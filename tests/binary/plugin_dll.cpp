@@ -14,12 +14,13 @@ class DllPlugin : public PluginUnderTest {
     ~DllPlugin() override { Unload(); }
 
     bool Load(std::string& error) override {
-        module_ = standin::Load_Pe_Module(Tarnwick_Dll_Path, error);
+        {
+            // What the attach handler's binding run allocates stays for the process.
+            standin::KeptAllocations keep;
+            module_ = standin::Load_Pe_Module(Tarnwick_Dll_Path, error);
+        }
         if (!module_)
             return false;
-        // The vector tables of the attach handler's binding stay for the process.
-        for (const char* table : {"_Vector3_Math", "_Vector4_Math"})
-            standin::Keep_For_Process(Symbol<const void*>(table));
         exports_.Check_Version = Export<decltype(exports_.Check_Version)>("SSGM_Check_Version");
         exports_.Plugin_Load = Export<decltype(exports_.Plugin_Load)>("SSGM_Plugin_Load");
         exports_.Plugin_Unload = Export<decltype(exports_.Plugin_Unload)>("SSGM_Plugin_Unload");
