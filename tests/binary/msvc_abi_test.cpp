@@ -104,10 +104,12 @@ class MsvcServer : public StandinTest {
     void Load_Tarnwick() {
         standin::Unload_Pe_Module(tarnwick_);
         std::string error;
-        tarnwick_ = standin::Load_Pe_Module(Tarnwick_Dll_Path, error);
+        {
+            // What the attach handler's binding run allocates stays for the process.
+            standin::KeptAllocations keep;
+            tarnwick_ = standin::Load_Pe_Module(Tarnwick_Dll_Path, error);
+        }
         ASSERT_NE(tarnwick_, nullptr) << error;
-        for (const char* table : {"_Vector3_Math", "_Vector4_Math"})
-            standin::Keep_For_Process(Dll_Variable<const void*>(tarnwick_, table));
         create_script_ = Bit_Cast<decltype(create_script_)>(
             standin::Pe_Module_Export(tarnwick_, "Create_Script"));
         set_request_destroy_ = Bit_Cast<decltype(set_request_destroy_)>(
