@@ -67,15 +67,16 @@ char** Split_Parameters(char* copy, int32_t count) {
 
 } // namespace
 
-void THISCALL GameObjObserverClass::Destroy(unsigned flags) {
+void* THISCALL GameObjObserverClass::Destroy(unsigned flags) {
     if (flags & Script_Destroy_Free_Block)
         Plugin_Free(this);
+    return this;
 }
 
-void THISCALL ScriptImpClass::Destroy(unsigned flags) {
+void* THISCALL ScriptImpClass::Destroy(unsigned flags) {
     Release_Saved_Fields();
     Release_Parameters();
-    GameObjObserverClass::Destroy(flags);
+    return GameObjObserverClass::Destroy(flags);
 }
 
 void ScriptImpClass::Release_Saved_Fields() {

@@ -4,8 +4,9 @@
 // of the fields are the server's, not ours to change.
 //
 // Rules that keep GCC's table equal to the server compiler's: no virtual destructor (slot
-// 0 is an explicit function that behaves like that compiler's deleting destructor), no
-// overloaded virtual functions, and the thiscall convention on every virtual function.
+// 0 is an explicit function that behaves like that compiler's deleting destructor, result
+// included), no overloaded virtual functions, and the thiscall convention on every
+// virtual function.
 #pragma once
 
 #include "host/calling.h"
@@ -35,8 +36,10 @@ constexpr uint32_t Saved_Fields_Chunk_Id = 0x63736176;
 class GameObjObserverClass {
   public:
     // Slot 0: tears the object down; with Script_Destroy_Free_Block also gives its
-    // block back to the server's allocator.
-    virtual void THISCALL Destroy(unsigned flags);
+    // block back to the server's allocator. Returns the object's address whatever the
+    // flags, as the server compiler's deleting destructor does: a caller that destroys
+    // with ::delete passes flags 0 and then frees what comes back.
+    virtual void* THISCALL Destroy(unsigned flags);
     virtual const char* THISCALL Script_Name() = 0;
     virtual void THISCALL Bind_Owner(ServerObject owner) = 0;
     virtual void THISCALL Unbind_Owner(uint32_t ignored) = 0;
@@ -75,7 +78,7 @@ class ScriptClass : public GameObjObserverClass {
 // the server's allocator, and destroyed only through slot 0.
 class ScriptImpClass : public ScriptClass {
   public:
-    void THISCALL Destroy(unsigned flags) override;
+    void* THISCALL Destroy(unsigned flags) override;
     const char* THISCALL Script_Name() override;
     void THISCALL Bind_Owner(ServerObject owner) override;
     void THISCALL Unbind_Owner(uint32_t ignored) override;

@@ -10,6 +10,17 @@ ScriptFactory::ScriptFactory(const char* name, const char* parameter_spec)
 }
 
 ScriptFactory::~ScriptFactory() {
+    Leave_Registry();
+}
+
+void* THISCALL ScriptFactory::Destroy(unsigned flags) {
+    Leave_Registry();
+    if (flags & Script_Destroy_Free_Block)
+        Plugin_Free(this);
+    return this;
+}
+
+void ScriptFactory::Leave_Registry() {
     for (ScriptFactory** link = &ScriptRegistry; *link; link = &(*link)->Next)
         if (*link == this) {
             *link = Next;

@@ -9,22 +9,36 @@
 #include <new>
 #include <type_traits>
 
-// A registry entry. Its own destructor takes it out of the registry; the server never
-// destroys a factory, so an ordinary virtual destructor serves.
+// A registry entry. Its table is the server's too: slot 0 the server compiler's deleting
+// destructor, slot 1 Build_Script. A C++ virtual destructor would take two slots of GCC's
+// table (complete and deleting), so slot 0 is written out as for the scripts.
 class ScriptFactory : public HostAllocated {
   public:
     // Links the factory at the head of the registry. Both texts are borrowed.
     ScriptFactory(const char* name, const char* parameter_spec);
-    virtual ~ScriptFactory();
     ScriptFactory(const ScriptFactory&) = delete;
     ScriptFactory& operator=(const ScriptFactory&) = delete;
 
-    // A new, unbound script of the factory's class, or null when no block can be had.
+    // Slot 0: takes the factory out of the registry; with Script_Destroy_Free_Block also
+    // gives its block back to the server's allocator. Returns the object's address
+    // whatever the flags.
+    virtual void* THISCALL Destroy(unsigned flags);
+    // Slot 1: a new, unbound script of the factory's class, or null when no block can be
+    // had.
     virtual ScriptClass* THISCALL Build_Script() = 0;
 
     ScriptFactory* Next = nullptr;
     const char* Name;
     const char* ParameterSpec;
+
+  protected:
+    // A static registrant is destroyed in place when the library is unloaded, and leaves
+    // the registry then. Not virtual (see above); a factory in the server's memory goes
+    // through slot 0.
+    ~ScriptFactory();
+
+  private:
+    void Leave_Registry();
 };
 static_assert(sizeof(ScriptFactory) == 16, "a factory is its table and three words");
 

@@ -45,8 +45,9 @@ template <class Fn> Fn Script_Slot(const ScriptClass* script, int slot) {
     return Bit_Cast<Fn>(Script_Table(script)[slot]);
 }
 
-inline void Script_Destroy(ScriptClass* s, uint32_t flags) {
-    Script_Slot<void(THISCALL*)(ScriptClass*, uint32_t)>(s, script_slot::Destroy)(s, flags);
+// Gives the object's address, as the server compiler's deleting destructor does.
+inline void* Script_Destroy(ScriptClass* s, uint32_t flags) {
+    return Script_Slot<void*(THISCALL*)(ScriptClass*, uint32_t)>(s, script_slot::Destroy)(s, flags);
 }
 inline const char* Script_Name(ScriptClass* s) {
     return Script_Slot<const char*(THISCALL*)(ScriptClass*)>(s, script_slot::Name)(s);

@@ -30,10 +30,17 @@ template <class T> uint32_t Word_Of(T* pointer) {
 constexpr size_t Table_Word = 0, Host_Word = 4, Owner_Word = 8, Count_Word = 12,
                  Parameters_Word = 16, Factory_Word = 20, Saved_Fields_Word = 24;
 
+// What a raw call left: the bytes the callee took off the stack, which must be exactly
+// the arguments' for the server's stack to stay intact, and EAX, where a result is.
+struct RawCall {
+    uint32_t Popped;
+    uint32_t Eax;
+};
+
 // Calls `fn` the way the server's code calls a slot: the object in ECX and `words`
-// 32-bit arguments pushed right to left. Gives the bytes the callee took off the stack,
-// which must be exactly the arguments' for the server's stack to stay intact.
-uint32_t Bytes_Popped(const void* fn, void* self, const std::vector<uint32_t>& args) {
+// 32-bit arguments pushed right to left. EAX holds junk before the call, so a slot that
+// returns nothing leaves junk there.
+RawCall Raw_Thiscall(const void* fn, void* self, const std::vector<uint32_t>& args) {
     struct Frame {
         const void* Fn;       // 0
         void* Self;           // 4
@@ -42,11 +49,13 @@ uint32_t Bytes_Popped(const void* fn, void* self, const std::vector<uint32_t>& a
         uint32_t Padding;     // 16: keeps the stack 16-byte aligned at the call
         uint32_t Before;      // 20
         uint32_t After;       // 24
+        uint32_t Eax;         // 28
     } f{fn,
         self,
         static_cast<uint32_t>(args.size()),
         args.data(),
         static_cast<uint32_t>((16 - args.size() * 4 % 16) % 16),
+        0,
         0,
         0};
     asm volatile("movl %%esp, %%esi\n\t"
@@ -63,13 +72,31 @@ uint32_t Bytes_Popped(const void* fn, void* self, const std::vector<uint32_t>& a
                  "2:\n\t"
                  "movl %%esp, 20(%%edi)\n\t"
                  "movl 4(%%edi), %%ecx\n\t"
+                 "movl $0xbadc0de, %%eax\n\t"
                  "call *(%%edi)\n\t"
                  "movl %%esp, 24(%%edi)\n\t"
+                 "movl %%eax, 28(%%edi)\n\t"
                  "movl %%esi, %%esp\n\t"
                  :
                  : "D"(&f)
                  : "eax", "ecx", "edx", "esi", "memory", "cc");
-    return f.After - f.Before;
+    return {f.After - f.Before, f.Eax};
+}
+
+// The table of an object with virtual slots: the address in its first word.
+const void* const* Table_Of(const void* object) {
+    const void* const* table;
+    std::memcpy(&table, object, sizeof table);
+    return table;
+}
+
+// Slot 0 of a factory, called raw as the server's code would call it; gives what it
+// returned, which must be the factory's address whatever the flags.
+void* Destroy_Factory(ScriptFactory* factory, uint32_t flags) {
+    const RawCall call = Raw_Thiscall(Table_Of(factory)[0], factory, {flags});
+    EXPECT_EQ(call.Popped, 4u);
+    EXPECT_EQ(call.Eax, Word_Of(factory));
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(call.Eax));
 }
 
 // The parameters as the server would find them in the object.
@@ -191,7 +218,7 @@ TEST_F(Scripts, every_slot_takes_exactly_its_arguments_off_the_stack) {
             args[0] = save;
         if (slot == script_slot::Destroy)
             args[0] = Destroy_Free_Block;
-        EXPECT_EQ(Bytes_Popped(table[slot], script, args), words[slot] * 4);
+        EXPECT_EQ(Raw_Thiscall(table[slot], script, args).Popped, words[slot] * 4);
     }
     EXPECT_FALSE(Block_Is_Live(script));
     EXPECT_TRUE(stream.Errors.empty());
@@ -262,6 +289,30 @@ TEST_F(Scripts, slot_0_gives_back_parameters_and_saved_fields_and_the_block_only
     Script_Parse_Parameters(script, "a");
     Delete(script);
     EXPECT_EQ(Allocator_Counts().Live, live);
+}
+
+TEST_F(Scripts, slot_0_returns_the_object_whatever_the_flags_so_a_global_delete_frees_it) {
+    for (const char* parameters : {"", "a,bc"}) {
+        for (uint32_t flags : {0u, Destroy_Free_Block}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "parameters '" << parameters << "', flags " << flags);
+            const AllocatorCounts before = Allocator_Counts();
+            ScriptClass* script = New_Script();
+            ASSERT_NE(script, nullptr);
+            Script_Parse_Parameters(script, parameters);
+            const RawCall call =
+                Raw_Thiscall(Script_Table(script)[script_slot::Destroy], script, {flags});
+            EXPECT_EQ(call.Eax, Word_Of(script));
+            EXPECT_EQ(Block_Is_Live(script), flags == 0);
+            // As the server's ::delete does: flags 0, then its own free of the result.
+            if (flags == 0)
+                Release(reinterpret_cast<void*>(static_cast<uintptr_t>(call.Eax)));
+            const AllocatorCounts after = Allocator_Counts();
+            EXPECT_EQ(after.Live, before.Live);
+            EXPECT_EQ(after.Unknown_Frees, before.Unknown_Frees);
+            EXPECT_EQ(after.Double_Frees, before.Double_Frees);
+        }
+    }
 }
 
 TEST_F(Scripts, parameter_texts_are_cut_at_commas_and_replace_the_previous_ones) {
@@ -485,13 +536,29 @@ TEST_F(Scripts, a_factory_leaves_the_registry_wherever_it_stands) {
     EXPECT_EQ(names(), "brask_tarnwick B A Brask_Tarnwick ");
     EXPECT_EQ(Script_Factory_Named("BRASK_TARNWICK"), c) << "the first match wins";
 
-    delete b;
+    Destroy_Factory(b, Destroy_Free_Block);
+    EXPECT_FALSE(Block_Is_Live(b));
     EXPECT_EQ(names(), "brask_tarnwick A Brask_Tarnwick ");
-    delete c;
+    // As the server's ::delete does: flags 0, then its own free of the result.
+    Release(Destroy_Factory(c, 0));
     EXPECT_EQ(names(), "A Brask_Tarnwick ");
     EXPECT_EQ(Script_Factory_Named("BRASK_TARNWICK"), library);
-    delete a;
+    Destroy_Factory(a, Destroy_Free_Block);
     EXPECT_EQ(names(), "Brask_Tarnwick ");
+}
+
+TEST_F(Scripts, a_factorys_table_is_slot_0_then_build_script_as_the_servers_is) {
+    auto* factory = new ScriptRegistrant<ScriptImpClass>("Plain_Script", "");
+    ASSERT_NE(factory, nullptr);
+    const RawCall built = Raw_Thiscall(Table_Of(factory)[1], factory, {});
+    EXPECT_EQ(built.Popped, 0u);
+    auto* script = reinterpret_cast<ScriptClass*>(static_cast<uintptr_t>(built.Eax));
+    ASSERT_TRUE(Block_Is_Live(script)) << "slot 1 gave no new block";
+    EXPECT_EQ(Word_At(script, Factory_Word), Word_Of(factory));
+    EXPECT_STREQ(Script_Name(script), "Plain_Script");
+    Delete(script);
+    Destroy_Factory(factory, Destroy_Free_Block);
+    EXPECT_FALSE(Block_Is_Live(factory));
 }
 
 } // namespace
