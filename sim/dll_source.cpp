@@ -2,6 +2,7 @@
 // and unloaded, the platform's way (dll_library_posix.cpp, dll_library_win32.cpp).
 #include "sim/dll_library.h"
 #include "sim/plugin_source.h"
+#include "standin/allocator.h"
 
 namespace sim {
 namespace {
@@ -12,7 +13,11 @@ class DllSource : public PluginSource {
     ~DllSource() override { Unload(); }
 
     bool Load(std::string& error) override {
-        library_ = Open_Library(path_, error);
+        {
+            // What the attach handler's binding run allocates stays for the process.
+            standin::KeptAllocations keep;
+            library_ = Open_Library(path_, error);
+        }
         if (!library_) {
             if (error.find(path_) == std::string::npos)
                 error = path_ + ": " + error;

@@ -11,14 +11,22 @@ namespace {
 struct AllocatorState {
     std::map<const void*, size_t> live;
     std::set<const void*> freed; // addresses taken back and not handed out again
-    std::set<const void*> kept;  // live blocks kept for the process
     AllocatorCounts counts;
     long fail_after = -1;
+    int keeping = 0; // KeptAllocations scopes alive
 };
 
 AllocatorState& State() {
     static AllocatorState state;
     return state;
+}
+
+// Live blocks kept for the process. Never destroyed: the records of live blocks above go
+// with the process's static objects, and a leak checker that runs after them must still
+// reach the kept ones (and only those).
+std::set<const void*>& Kept() {
+    static std::set<const void*>* kept = new std::set<const void*>;
+    return *kept;
 }
 
 } // namespace
@@ -38,6 +46,8 @@ void* Allocate(uint32_t size) {
     std::memset(block, New_Block_Fill, size);
     s.live[block] = size;
     s.freed.erase(block);
+    if (s.keeping > 0)
+        Kept().insert(block);
     ++s.counts.Allocations;
     ++s.counts.Live;
     return block;
@@ -59,7 +69,7 @@ void Release(void* block) {
     }
     std::memset(block, Freed_Block_Fill, found->second);
     s.live.erase(found);
-    s.kept.erase(block);
+    Kept().erase(block);
     s.freed.insert(block);
     --s.counts.Live;
     ++s.counts.Releases;
@@ -68,7 +78,7 @@ void Release(void* block) {
 
 AllocatorCounts Allocator_Counts() {
     AllocatorCounts counts = State().counts;
-    counts.Kept = State().kept.size();
+    counts.Kept = Kept().size();
     return counts;
 }
 
@@ -83,7 +93,15 @@ size_t Block_Size(const void* block) {
 
 void Keep_For_Process(const void* block) {
     if (block && Block_Is_Live(block))
-        State().kept.insert(block);
+        Kept().insert(block);
+}
+
+KeptAllocations::KeptAllocations() {
+    ++State().keeping;
+}
+
+KeptAllocations::~KeptAllocations() {
+    --State().keeping;
 }
 
 void Fail_After(long successes) {
@@ -96,7 +114,7 @@ void Reset_Allocator() {
         std::free(const_cast<void*>(block.first));
     s.live.clear();
     s.freed.clear();
-    s.kept.clear();
+    Kept().clear();
     s.counts = AllocatorCounts{};
     s.fail_after = -1;
 }

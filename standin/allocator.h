@@ -26,8 +26,22 @@ struct AllocatorCounts {
 AllocatorCounts Allocator_Counts();
 bool Block_Is_Live(const void* block);
 // Marks a live block as one the plugin keeps for the life of the process by design (its
-// vector tables), so it is not taken for a leak; null is ignored.
+// vector tables), so it is not taken for a leak; null is ignored. Kept blocks are also
+// held where a leak checker looks at exit (a registry that is never destroyed), so it
+// finds them reachable, as they would be in the server's heap; every other block still
+// live at exit is reported.
 void Keep_For_Process(const void* block);
+
+// While one lives, every block handed out is kept for the process: what a library
+// allocates as it loads (the binding run of its attach handler makes the vector tables)
+// stays until the process ends. Scopes may nest.
+class KeptAllocations {
+  public:
+    KeptAllocations();
+    ~KeptAllocations();
+    KeptAllocations(const KeptAllocations&) = delete;
+    KeptAllocations& operator=(const KeptAllocations&) = delete;
+};
 size_t Block_Size(const void* block);
 
 // The allocation after `successes` more successful ones, and every later one, gives

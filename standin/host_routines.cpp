@@ -1,6 +1,5 @@
 #include "standin/host_routines.h"
 
-#include "engine/vector_math.h"
 #include "host/command_table.h"
 #include "host/host_addresses.h"
 #include "scripts/script_class.h"
@@ -74,9 +73,8 @@ bool Install_Host_Routines() {
 }
 
 void Bind_Host() {
+    KeptAllocations keep;
     Bind_Host_Addresses();
-    Keep_For_Process(Vector3_Math);
-    Keep_For_Process(Vector4_Math);
 }
 
 void Clear_Host_Routines() {

@@ -23,7 +23,11 @@ class DllPlugin : public PluginUnderTest {
 
     bool Load(std::string& error) override {
         const std::string path = sim::Default_Dll_Path();
-        library_ = sim::Open_Library(path, error);
+        {
+            // What the attach handler's binding run allocates stays for the process.
+            standin::KeptAllocations keep;
+            library_ = sim::Open_Library(path, error);
+        }
         if (!library_)
             return false;
         if (!Record_Message_Boxes_Of(library_)) {
@@ -31,9 +35,6 @@ class DllPlugin : public PluginUnderTest {
             Unload();
             return false;
         }
-        // The vector tables of the attach handler's binding stay for the process.
-        for (const char* table : {"_Vector3_Math", "_Vector4_Math"})
-            standin::Keep_For_Process(Symbol<const void*>(table));
         exports_.Check_Version = Export<decltype(exports_.Check_Version)>("SSGM_Check_Version");
         exports_.Plugin_Load = Export<decltype(exports_.Plugin_Load)>("SSGM_Plugin_Load");
         exports_.Plugin_Unload = Export<decltype(exports_.Plugin_Unload)>("SSGM_Plugin_Unload");

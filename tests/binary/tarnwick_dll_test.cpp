@@ -51,11 +51,10 @@ class TarnwickDll : public StandinTest {
 
     standin::PeModule* Load(const std::string& path) {
         std::string error;
+        // What the attach handler's binding run allocates stays for the process.
+        standin::KeptAllocations keep;
         standin::PeModule* module = standin::Load_Pe_Module(path, error);
         EXPECT_NE(module, nullptr) << error;
-        for (const char* table : {"_Vector3_Math", "_Vector4_Math"})
-            if (const void* at = standin::Pe_Module_Symbol(module, table))
-                standin::Keep_For_Process(*static_cast<void* const*>(at));
         return module;
     }
 

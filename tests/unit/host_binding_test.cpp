@@ -11,8 +11,8 @@
 #include "standin_test.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -159,7 +159,9 @@ TEST_F(HostBinding, build_4_has_its_memory_routines_only_and_the_plain_vector_ta
     Bind_Image({Exe_Kind_4}, 1);
     EXPECT_EQ(Host_SSE_Flag, nullptr);
     ASSERT_NE(Vector4_Math, nullptr);
-    EXPECT_EQ(typeid(*Vector4_Math), typeid(_Vector4MathFunctions));
+    // Told by the table word: the plugin has no run-time type information.
+    const _Vector4MathFunctions plain;
+    EXPECT_EQ(std::memcmp(Vector4_Math, &plain, sizeof plain), 0) << "not the plain table";
     EXPECT_NE(Vector3_Math, nullptr);
     Thing* thing = new Thing;
     ASSERT_NE(thing, nullptr);

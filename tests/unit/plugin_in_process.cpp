@@ -1,6 +1,5 @@
 // The plugin scenarios on the plugin's own code, linked into this test program.
 #include "config/c4_rule_settings.h"
-#include "engine/vector_math.h"
 #include "host/host_addresses.h"
 #include "plugin/plugin_lifecycle.h"
 #include "plugin/plugin_state.h"
@@ -24,10 +23,9 @@ class InProcessPlugin : public PluginUnderTest {
     // The registry was filled when this program started; the attach handler's work is
     // what remains of a library load.
     bool Load(std::string&) override {
+        // What the attach handler's binding run allocates stays for the process.
+        standin::KeptAllocations keep;
         Plugin_Attach();
-        // The vector tables of a binding run stay for the process.
-        standin::Keep_For_Process(Vector3_Math);
-        standin::Keep_For_Process(Vector4_Math);
         return true;
     }
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <typeinfo>
 
 namespace {
 
@@ -167,8 +166,9 @@ TEST_F(VectorMath, the_sse_flag_picks_the_packed_four_vector_table) {
         standin::Bind_Host();
         ASSERT_NE(Vector3_Math, nullptr);
         ASSERT_NE(Vector4_Math, nullptr);
-        EXPECT_EQ(typeid(*Vector3_Math), typeid(_Vector3MathFunctions));
-        EXPECT_EQ(typeid(*Vector4_Math) == typeid(_Vector4MathFunctionsSSE), c.packed);
+        // A table is told by its table word: the plugin has no run-time type information.
+        EXPECT_EQ(Table_Of(Vector3_Math), Table_Of(&Three()));
+        EXPECT_EQ(Table_Of(Vector4_Math), c.packed ? Table_Of(&Packed()) : Table_Of(&Plain()));
         // Each table is its table word alone, in a block of the server's memory.
         EXPECT_EQ(standin::Block_Size(Vector3_Math), 4u);
         EXPECT_EQ(standin::Block_Size(Vector4_Math), 4u);
@@ -222,9 +222,12 @@ TEST_F(VectorMath, division_by_zero_gives_infinities_and_nans) {
     const Vector4 a = {1, -1, 0, 2};
     const Vector4 zeros = {0, 0, 0, 0};
     const Vector4 wanted = {inf, -inf, nan, inf};
-    for (_Vector4MathFunctions* table :
-         {&Plain(), static_cast<_Vector4MathFunctions*>(&Packed())}) {
-        SCOPED_TRACE(typeid(*table).name());
+    const struct {
+        const char* name;
+        _Vector4MathFunctions* table;
+    } tables[] = {{"plain", &Plain()}, {"packed", &Packed()}};
+    for (const auto& [name, table] : tables) {
+        SCOPED_TRACE(name);
         Vector4 out;
         EXPECT_TRUE(Same_Vector(*table->Divide_By_Scalar(&out, a, zero), wanted));
         EXPECT_TRUE(Same_Vector(*table->Divide(&out, a, zeros), wanted));
