@@ -125,7 +125,6 @@ bool Parse_Headers(const Bytes& file, Headers& h, std::string& error) {
     return true;
 }
 
-// Where an RVA's bytes are in the file, for reading tables without mapping.
 bool File_Offset(const Headers& h, uint32_t rva, uint64_t& offset) {
     for (const SectionHeader& s : h.Sections) {
         if (rva >= s.Virtual_Address && rva - s.Virtual_Address < s.Raw_Size) {
