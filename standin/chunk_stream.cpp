@@ -100,7 +100,10 @@ void ChunkStream::Read_Micro_Chunk(uint32_t size, void* data) {
     const size_t available = bytes.size() - read_offset_;
     if (size > available)
         Error("read past the end of a micro-chunk");
+    // An empty micro-chunk has no bytes to copy from (its data pointer may be null).
     const size_t count = std::min<size_t>(size, available);
+    if (count == 0)
+        return;
     std::memcpy(data, bytes.data() + read_offset_, count);
     read_offset_ += count;
 }

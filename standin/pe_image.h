@@ -2,13 +2,20 @@
 // and the COFF symbol table of a 32-bit Windows image, read from its file or from its
 // image once mapped. Plain C++ for both platforms: the Linux PE loader maps and runs
 // images with it (pe_loader_posix.cpp), and the Windows test programs read what the
-// system's own loader does not tell (a DLL's symbols, its import address table). Every
-// offset and size read is checked against the range it is read from, so a damaged file
-// gives an error, never a fault.
+// system's own loader does not tell (a DLL's symbols, its import address table).
+//
+// Nothing the file claims is trusted. Every offset and size read is checked against the
+// range it is read from, in 64 bits, so a damaged file gives an error, never a fault; every
+// count is held against the room the image has for what it counts before anything is
+// walked, and every walk ends at the first read that fails; the walks over the import and
+// export tables share out the image's bytes, so a file built to make the reader go over the
+// same bytes again and again is refused once it has had what a well-formed image could hold.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,12 +42,25 @@ bool Read_Pe_Image(const std::string& path, PeImageInfo& info, std::string& erro
 
 namespace pe {
 
+// Limits of what is read. Windows' own loader maps at most 96 sections; a library's name
+// is a file name (at most 255 bytes); no image or file the stand-in reads comes near
+// 256 MiB.
+constexpr uint32_t Max_Sections = 96;
+constexpr uint32_t Max_Image_Size = 256u << 20;
+constexpr uint64_t Max_File_Size = Max_Image_Size;
+constexpr size_t Max_Library_Name = 255;
+
 enum Directory : uint32_t {
     Directory_Export = 0,
     Directory_Import = 1,
     Directory_Relocation = 5,
     Directory_Tls = 9,
 };
+
+bool Fail(std::string& error, const std::string& why);
+
+// "0x" and the value in hexadecimal, for RVAs in messages.
+std::string Hex(uint64_t value);
 
 // A byte range that can be read with bounds checks: the file while reading it, the
 // image once mapped.
@@ -57,12 +77,18 @@ struct Bytes {
         std::memcpy(&value, Data + offset, sizeof value);
         return true;
     }
-    // A NUL-terminated text that lies wholly inside the range.
-    bool Text(uint64_t offset, std::string& text) const;
+    // Whether the bytes at `offset` are `text` (of `length` bytes) and its NUL.
+    bool Text_Is(uint64_t offset, const char* text, size_t length) const {
+        return Has(offset, uint64_t(length) + 1) && std::memcmp(Data + offset, text, length) == 0 &&
+               Data[offset + length] == 0;
+    }
 };
 
 struct SectionHeader {
     uint32_t Virtual_Size, Virtual_Address, Raw_Size, Raw_Pointer;
+
+    // The bytes of the file that loading puts into the image (the rest is zero-filled).
+    uint32_t Copied() const { return Virtual_Size ? std::min(Raw_Size, Virtual_Size) : Raw_Size; }
 };
 
 struct DataDirectory {
@@ -78,24 +104,40 @@ struct Headers {
     std::vector<SectionHeader> Sections;
 };
 
+// Reads and checks the headers: the image no larger than Max_Image_Size, its entry point
+// inside it, at most Max_Sections sections, each inside the image and its data inside the
+// file.
 bool Parse_Headers(const Bytes& file, Headers& h, std::string& error);
 
-// Where an RVA's bytes are in the file, for reading tables without mapping.
-bool File_Offset(const Headers& h, uint32_t rva, uint64_t& offset);
+// How a name in the image reads.
+enum class NameRead { Ok, Outside, Unterminated, Too_Long };
 
-// Reads the image's tables either from the file (through File_Offset) or from the
-// mapped image (RVA = offset); both give the same answers for a well-formed file.
+// Reads the image's tables either from the file or from the mapped image (RVA = offset);
+// both give the same answers for a well-formed file. Every read lies wholly inside one
+// part of the image: in the file, the data of one section (or the headers), as loading
+// copies it; once mapped, the image.
 struct ImageView {
     Bytes Range;
     const Headers* Header; // null: Range is the mapped image, RVAs are offsets
 
-    template <class T> bool Read(uint32_t rva, T& value) const {
-        uint64_t offset = rva;
-        return (Header ? File_Offset(*Header, rva, offset) : true) && Range.Read(offset, value);
+    // Where an RVA's bytes are in the range, and how many bytes from there on belong to
+    // the same part of the image. False for an RVA that no part holds.
+    bool Locate(uint64_t rva, uint64_t& offset, uint64_t& room) const;
+    // The bytes from `rva` on that a table starting there may take: 0 outside the image.
+    uint64_t Room(uint64_t rva) const {
+        uint64_t offset = 0, room = 0;
+        return Locate(rva, offset, room) ? room : 0;
     }
-    bool Text(uint32_t rva, std::string& text) const {
-        uint64_t offset = rva;
-        return (Header ? File_Offset(*Header, rva, offset) : true) && Range.Text(offset, text);
+    template <class T> bool Read(uint64_t rva, T& value) const {
+        uint64_t offset = 0, room = 0;
+        return Locate(rva, offset, room) && room >= sizeof value && Range.Read(offset, value);
+    }
+    // A NUL-terminated name that takes, its NUL included, at most `most` bytes; no byte
+    // past those is read.
+    NameRead Name(uint64_t rva, std::string& text, uint64_t most) const;
+    bool Name_Is(uint64_t rva, const char* text, size_t length) const {
+        uint64_t offset = 0, room = 0;
+        return Locate(rva, offset, room) && room > length && Range.Text_Is(offset, text, length);
     }
 };
 
@@ -105,61 +147,36 @@ struct ExportTable {
     uint32_t Functions = 0, Names = 0, Name_Ordinals = 0;
 };
 
-bool Read_Export_Table(const ImageView& view, const DataDirectory& dir, ExportTable& t);
+// Reads the export directory and holds its counts against the room of their tables, so
+// that a walk over a table never leaves it.
+bool Read_Export_Table(const ImageView& view, const DataDirectory& dir, ExportTable& t,
+                       std::string& error);
 
-// Calls `each(dll, function, slot)` for every import: the DLL's name, the function's
-// (or "#ordinal") and the RVA of the import address table slot that holds its address.
-// False, with the reason, where the table runs out of the range.
-template <class Each>
-bool Walk_Imports(const ImageView& view, const DataDirectory& dir, std::string& error, Each each);
+// Checks every export name (NUL-terminated inside the image, the names together no larger
+// than the image) and gives them to `out` (may be null).
+bool Read_Export_Names(const ImageView& view, const ExportTable& t, std::vector<std::string>* out,
+                       std::string& error);
 
-// The RVA of a symbol of the file's COFF symbol table (left in by the linker unless
-// stripped), e.g. "_ExeKind" for a global variable; false when the file has none such.
+// Calls `each(dll, function, slot)` for every import: the DLL's name, the function's (or
+// "#ordinal") and the RVA of the import address table slot that holds its address. False,
+// with the reason, where the table runs out of the range, two descriptors share a lookup
+// table, a library's name is longer than Max_Library_Name, or the tables and the names
+// they point at, all together, do not fit in the image.
+using ImportFn =
+    std::function<void(const std::string& dll, const std::string& function, uint64_t slot)>;
+bool Walk_Imports(const ImageView& view, const DataDirectory& dir, std::string& error,
+                  const ImportFn& each);
+
+// The RVA, inside the image, of a symbol of the file's COFF symbol table (left in by the
+// linker unless stripped), e.g. "_ExeKind" for a global variable; false when the file has
+// none such. A symbol table that does not fit in the file is taken for none.
 bool Coff_Symbol_Rva(const Bytes& file, const Headers& h, const char* name, uint32_t& rva);
 
-// The whole file in one read (false where it cannot be opened): byte by byte is slow
-// under an emulator, and programs with the server's range in their image are megabytes
-// long.
-bool Read_File_Bytes(const std::string& path, std::vector<unsigned char>& bytes);
-
-// --- Implementation of the template
-
-bool Fail(std::string& error, const std::string& why);
-
-template <class Each>
-bool Walk_Imports(const ImageView& view, const DataDirectory& dir, std::string& error, Each each) {
-    constexpr uint32_t Import_Descriptor_Size = 20;
-    if (dir.Rva == 0)
-        return true;
-    for (uint32_t d = dir.Rva;; d += Import_Descriptor_Size) {
-        uint32_t lookup = 0, name_rva = 0, address_table = 0;
-        if (!view.Read(d, lookup) || !view.Read(d + 12, name_rva) ||
-            !view.Read(d + 16, address_table))
-            return Fail(error, "truncated import directory");
-        if (name_rva == 0 && address_table == 0)
-            return true;
-        std::string dll;
-        if (!view.Text(name_rva, dll))
-            return Fail(error, "import library name lies outside the image");
-        // The lookup table names the functions; without one, the address table does
-        // (before binding both hold the same).
-        const uint32_t names = lookup ? lookup : address_table;
-        for (uint32_t i = 0;; ++i) {
-            uint32_t thunk = 0;
-            if (!view.Read(names + i * 4, thunk))
-                return Fail(error, "import lookup table of " + dll + " runs out of the image");
-            if (thunk == 0)
-                break;
-            std::string function;
-            if (thunk & 0x80000000u) {
-                function = "#" + std::to_string(thunk & 0xffff);
-            } else if (!view.Text(thunk + 2, function)) {
-                return Fail(error, "import name of " + dll + " lies outside the image");
-            }
-            each(dll, function, address_table + i * 4);
-        }
-    }
-}
+// The whole file in one read: byte by byte is slow under an emulator, and programs with
+// the server's range in their image are megabytes long. Only a regular file of at most
+// Max_File_Size bytes is read; false, with the reason in `error`, for any other.
+bool Read_File_Bytes(const std::string& path, std::vector<unsigned char>& bytes,
+                     std::string& error);
 
 } // namespace pe
 } // namespace standin

@@ -19,7 +19,8 @@ struct PeModule;
 
 // Loads a DLL, runs its TLS callbacks and its entry point with the process-attach reason.
 // Refuses (null, the reason in `error`) a malformed file, one whose imports are not all
-// served (the error lists every one of them), or one whose entry point returns false.
+// served (the error names each once, the first 32 of them, and counts the rest), or one
+// whose entry point returns false.
 PeModule* Load_Pe_Module(const std::string& path, std::string& error);
 
 // Runs the entry point with the process-detach reason and the TLS callbacks, then what

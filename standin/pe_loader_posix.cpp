@@ -1,6 +1,8 @@
 // The PE32 loader. Every offset and size read from the file is checked against the file
 // (while reading) or the mapped image (while loading) before it is used, so a damaged
-// file gives an error, never a fault.
+// file gives an error, never a fault. The tables are read as pe_image.h reads them,
+// trusting no count, RVA or name of the file; what only loading does (relocations, the
+// import address table, TLS) is held to the mapped image in the same way.
 #include "standin/pe_loader.h"
 
 #include "host/calling.h"
@@ -9,9 +11,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <strings.h>
 
 namespace standin {
@@ -27,6 +29,11 @@ constexpr uint32_t No_Tls_Index = 64;
 constexpr uint32_t Dll_Process_Detach = 0;
 constexpr uint32_t Dll_Process_Attach = 1;
 
+// A refused import list names this many imports and counts the rest; no TLS template the
+// loader takes asks for more zero-filled bytes than this.
+constexpr size_t Max_Listed_Imports = 32;
+constexpr uint32_t Max_Tls_Zero_Fill = 16u << 20;
+
 using Entry_Fn = int(__attribute__((stdcall)) *)(void* module, uint32_t reason, void* reserved);
 
 Entry_Fn Bit_Cast_Entry(uint32_t address) {
@@ -40,6 +47,7 @@ struct PeModule {
     unsigned char* Base = nullptr;
     uint32_t Size = 0;
     Headers Header;
+    ExportTable Exports;             // checked at load
     std::vector<unsigned char> File; // kept for the COFF symbol table
     Entry_Fn Entry = nullptr;
     std::vector<Entry_Fn> Tls_Callbacks;
@@ -47,6 +55,14 @@ struct PeModule {
     uint32_t Tls_Index = No_Tls_Index;
 
     ImageView View() const { return ImageView{Bytes{Base, Size}, nullptr}; }
+    // The RVA of an address the image holds (a relocated pointer), false for any other.
+    bool Rva_Of(uint32_t address, uint32_t& rva) const {
+        const uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Base));
+        if (address < base || address - base >= Size)
+            return false;
+        rva = address - base;
+        return true;
+    }
 };
 
 namespace {
@@ -75,12 +91,12 @@ bool Map_Image(PeModule& m, std::string& error) {
         return Fail(error, "cannot map " + std::to_string(h.Image_Size) + " bytes");
     m.Base = static_cast<unsigned char*>(base);
     m.Size = h.Image_Size;
-    std::memcpy(m.Base, m.File.data(), h.Headers_Size);
+    if (h.Headers_Size)
+        std::memcpy(m.Base, m.File.data(), h.Headers_Size);
     for (const SectionHeader& s : h.Sections) {
         // The part of a section past its raw data is zero-filled (uninitialised data);
         // the fresh mapping is zero already.
-        const uint32_t copied = s.Virtual_Size ? std::min(s.Raw_Size, s.Virtual_Size) : s.Raw_Size;
-        if (copied)
+        if (const uint32_t copied = s.Copied())
             std::memcpy(m.Base + s.Virtual_Address, m.File.data() + s.Raw_Pointer, copied);
     }
     return true;
@@ -93,24 +109,27 @@ bool Apply_Relocations(PeModule& m, std::string& error) {
     const Bytes image{m.Base, m.Size};
     if (!image.Has(dir.Rva, dir.Size))
         return Fail(error, "relocation table lies outside the image");
-    for (uint32_t at = dir.Rva; at + 8 <= dir.Rva + dir.Size;) {
+    // The table lies inside the image, so none of these sums passes 32 bits; every block
+    // takes at least its own header, so the blocks are at most Size / 8.
+    const uint64_t table_end = uint64_t(dir.Rva) + dir.Size;
+    for (uint64_t at = dir.Rva; at + 8 <= table_end;) {
         uint32_t page = 0, block_size = 0;
         image.Read(at, page);
         image.Read(at + 4, block_size);
-        if (block_size < 8 || block_size > dir.Rva + dir.Size - at)
-            return Fail(error, "malformed relocation block");
-        for (uint32_t e = at + 8; e + 2 <= at + block_size; e += 2) {
+        if (block_size < 8 || block_size > table_end - at)
+            return Fail(error, "malformed relocation block at RVA " + Hex(at));
+        for (uint64_t e = at + 8; e + 2 <= at + block_size; e += 2) {
             uint16_t entry = 0;
             image.Read(e, entry);
             const uint16_t type = entry >> 12;
-            const uint32_t target = page + (entry & 0x0fff);
+            const uint64_t target = uint64_t(page) + (entry & 0x0fff);
             if (type == Relocation_Absolute)
                 continue;
             if (type != Relocation_High_Low)
                 return Fail(error, "unsupported relocation type " + std::to_string(type));
             uint32_t value = 0;
             if (!image.Read(target, value))
-                return Fail(error, "relocation target lies outside the image");
+                return Fail(error, "relocation target " + Hex(target) + " lies outside the image");
             value += delta;
             std::memcpy(m.Base + target, &value, sizeof value);
         }
@@ -119,18 +138,37 @@ bool Apply_Relocations(PeModule& m, std::string& error) {
     return true;
 }
 
+// The export directory, checked once: its counts fit their tables and every name is
+// whole. Lookups then walk no further than these counts.
+bool Check_Exports(PeModule& m, std::string& error) {
+    return Read_Export_Table(m.View(), m.Header.Directories[Directory_Export], m.Exports, error) &&
+           Read_Export_Names(m.View(), m.Exports, nullptr, error);
+}
+
 bool Resolve_Imports(PeModule& m, std::string& error) {
-    std::vector<std::string> missing;
+    // The imports the stand-in does not serve: each named once, the first few listed and the
+    // rest counted, so a file that repeats one import endlessly costs no memory for it.
+    std::set<std::string> missing;
+    std::vector<std::string> listed;
+    size_t unlisted = 0;
     const Bytes image{m.Base, m.Size};
     bool slots_fit = true;
     const bool walked =
         Walk_Imports(m.View(), m.Header.Directories[Directory_Import], error,
-                     [&](const std::string& dll, const std::string& function, uint32_t slot) {
+                     [&](const std::string& dll, const std::string& function, uint64_t slot) {
                          const void* address = nullptr;
                          if (function[0] != '#')
                              address = Windows_Import(dll.c_str(), function.c_str());
                          if (!address) {
-                             missing.push_back(dll + "!" + function);
+                             std::string name = dll + "!" + function;
+                             if (missing.count(name))
+                                 return;
+                             if (listed.size() == Max_Listed_Imports) {
+                                 ++unlisted;
+                                 return;
+                             }
+                             missing.insert(name);
+                             listed.push_back(std::move(name));
                              return;
                          }
                          if (!image.Has(slot, 4)) {
@@ -143,10 +181,12 @@ bool Resolve_Imports(PeModule& m, std::string& error) {
         return false;
     if (!slots_fit)
         return Fail(error, "import address table lies outside the image");
-    if (!missing.empty()) {
+    if (!listed.empty()) {
         std::string list;
-        for (const std::string& name : missing)
+        for (const std::string& name : listed)
             list += (list.empty() ? "" : ", ") + name;
+        if (unlisted)
+            list += " and " + std::to_string(unlisted) + " more";
         return Fail(error, "the stand-in serves none of these imports: " + list);
     }
     return true;
@@ -160,35 +200,40 @@ bool Set_Up_Tls(PeModule& m, std::string& error) {
     if (dir.Rva == 0)
         return true;
     const Bytes image{m.Base, m.Size};
-    const uintptr_t base = reinterpret_cast<uintptr_t>(m.Base);
+    const uint64_t at = dir.Rva;
     uint32_t start = 0, end = 0, index_address = 0, callbacks = 0, zero_fill = 0;
-    if (!image.Read(dir.Rva, start) || !image.Read(dir.Rva + 4, end) ||
-        !image.Read(dir.Rva + 8, index_address) || !image.Read(dir.Rva + 12, callbacks) ||
-        !image.Read(dir.Rva + 16, zero_fill))
+    if (!image.Read(at, start) || !image.Read(at + 4, end) || !image.Read(at + 8, index_address) ||
+        !image.Read(at + 12, callbacks) || !image.Read(at + 16, zero_fill))
         return Fail(error, "truncated TLS directory");
-    if (end < start || (start && !image.Has(start - base, end - start)) ||
-        (index_address && !image.Has(index_address - base, 4)) || zero_fill > (16u << 20))
+    uint32_t start_rva = 0, index_rva = 0, callbacks_rva = 0;
+    if (end < start ||
+        (start && (!m.Rva_Of(start, start_rva) || !image.Has(start_rva, end - start))) ||
+        (index_address && (!m.Rva_Of(index_address, index_rva) || !image.Has(index_rva, 4))) ||
+        (callbacks && !m.Rva_Of(callbacks, callbacks_rva)) || zero_fill > Max_Tls_Zero_Fill)
         return Fail(error, "TLS directory points outside the image");
     if (index_address) {
         const uint32_t size = end - start + zero_fill;
         m.Tls_Block = static_cast<unsigned char*>(std::calloc(1, size ? size : 1));
+        if (!m.Tls_Block)
+            return Fail(error, "cannot allocate a TLS block of " + std::to_string(size) + " bytes");
         if (start)
-            std::memcpy(m.Tls_Block, m.Base + (start - base), end - start);
+            std::memcpy(m.Tls_Block, m.Base + start_rva, end - start);
         m.Tls_Index = Allocate_Static_Tls(m.Tls_Block);
         if (m.Tls_Index == No_Tls_Index)
             return Fail(error, "no static TLS index left");
-        std::memcpy(m.Base + (index_address - base), &m.Tls_Index, sizeof m.Tls_Index);
+        std::memcpy(m.Base + index_rva, &m.Tls_Index, sizeof m.Tls_Index);
     }
-    for (uint32_t at = callbacks; at;) {
-        uint32_t callback = 0;
-        if (!image.Read(at - base, callback))
+    // The list ends at null or, failing that, at the end of the image.
+    for (uint64_t entry = callbacks_rva; callbacks;) {
+        uint32_t callback = 0, callback_rva = 0;
+        if (!image.Read(entry, callback))
             return Fail(error, "TLS callback list lies outside the image");
         if (!callback)
             break;
-        if (callback - base >= m.Size)
+        if (!m.Rva_Of(callback, callback_rva))
             return Fail(error, "TLS callback lies outside the image");
         m.Tls_Callbacks.push_back(Bit_Cast_Entry(callback));
-        at += 4;
+        entry += 4;
     }
     return true;
 }
@@ -199,20 +244,31 @@ void Notify(PeModule& m, uint32_t reason, bool& entry_result) {
     entry_result = m.Entry ? m.Entry(m.Base, reason, nullptr) != 0 : true;
 }
 
+// The address of the export at `index` of the function table, or null for none.
+void* Export_At(const PeModule* m, uint32_t index) {
+    const ExportTable& t = m->Exports;
+    uint32_t rva = 0;
+    if (index >= t.Function_Count ||
+        !m->View().Read(uint64_t(t.Functions) + uint64_t(index) * 4, rva) || rva == 0 ||
+        rva >= m->Size)
+        return nullptr;
+    return m->Base + rva;
+}
+
 } // namespace
 
 PeModule* Load_Pe_Module(const std::string& path, std::string& error) {
     Ensure_Thread_Environment();
     auto* m = new PeModule;
     m->Name = Base_Name(path);
-    if (!Read_File_Bytes(path, m->File)) {
-        error = "cannot open " + path;
+    if (!Read_File_Bytes(path, m->File, error)) {
         delete m;
         return nullptr;
     }
     const Bytes file{m->File.data(), m->File.size()};
     if (!Parse_Headers(file, m->Header, error) || !Map_Image(*m, error) ||
-        !Apply_Relocations(*m, error) || !Resolve_Imports(*m, error) || !Set_Up_Tls(*m, error)) {
+        !Apply_Relocations(*m, error) || !Check_Exports(*m, error) || !Resolve_Imports(*m, error) ||
+        !Set_Up_Tls(*m, error)) {
         error = path + ": " + error;
         Unmap(m);
         return nullptr;
@@ -245,28 +301,29 @@ void Unload_Pe_Module(PeModule* m, Before_Unmap_Fn before_unmap, void* context) 
 }
 
 void* Pe_Module_Export_Ordinal(const PeModule* m, uint32_t ordinal) {
-    ExportTable t;
-    if (!m || !Read_Export_Table(m->View(), m->Header.Directories[Directory_Export], t) ||
-        ordinal < t.Ordinal_Base || ordinal - t.Ordinal_Base >= t.Function_Count)
+    if (!m || ordinal < m->Exports.Ordinal_Base)
         return nullptr;
-    uint32_t rva = 0;
-    if (!m->View().Read(t.Functions + (ordinal - t.Ordinal_Base) * 4, rva) || rva == 0 ||
-        rva >= m->Size)
-        return nullptr;
-    return m->Base + rva;
+    return Export_At(m, ordinal - m->Exports.Ordinal_Base);
 }
 
 void* Pe_Module_Export(const PeModule* m, const char* name) {
-    ExportTable t;
-    if (!m || !name || !Read_Export_Table(m->View(), m->Header.Directories[Directory_Export], t))
+    if (!m || !name)
         return nullptr;
+    // The counts were checked at load; the image is read again, with bounds, because the
+    // DLL's code may have written over it since.
+    const ExportTable& t = m->Exports;
+    const ImageView view = m->View();
+    const size_t length = std::strlen(name);
     for (uint32_t i = 0; i < t.Name_Count; ++i) {
         uint32_t name_rva = 0;
         uint16_t index = 0;
-        std::string export_name;
-        if (m->View().Read(t.Names + i * 4, name_rva) && m->View().Text(name_rva, export_name) &&
-            export_name == name && m->View().Read(t.Name_Ordinals + i * 2, index))
-            return Pe_Module_Export_Ordinal(m, t.Ordinal_Base + index);
+        if (!view.Read(uint64_t(t.Names) + uint64_t(i) * 4, name_rva))
+            return nullptr;
+        if (!view.Name_Is(name_rva, name, length))
+            continue;
+        if (!view.Read(uint64_t(t.Name_Ordinals) + uint64_t(i) * 2, index))
+            return nullptr;
+        return Export_At(m, index);
     }
     return nullptr;
 }
@@ -275,7 +332,7 @@ void* Pe_Module_Symbol(const PeModule* m, const char* name) {
     uint32_t rva = 0;
     if (!m || !Coff_Symbol_Rva(Bytes{m->File.data(), m->File.size()}, m->Header, name, rva))
         return nullptr;
-    return rva < m->Size ? m->Base + rva : nullptr;
+    return m->Base + rva;
 }
 
 void* Pe_Module_Handle(const PeModule* m) {

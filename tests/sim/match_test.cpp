@@ -7,6 +7,7 @@
 
 #include "platform/message_box_posix.h"
 #include "standin/message_boxes.h"
+#include "tests/binary/pe_file.h"
 
 #include <gmock/gmock.h>
 
@@ -321,6 +322,24 @@ TEST(PlayCommand, bad_arguments_get_the_usage_and_exit_2) {
         EXPECT_EQ(sim::Main(static_cast<int>(row.Args.size()), row.Args.data(), out, err), 2);
         EXPECT_THAT(err.str(), HasSubstr(row.Message));
     }
+}
+
+TEST(PlayCommand, a_dll_that_lies_about_its_exports_is_refused_with_the_reason_and_exit_2) {
+    const std::string scenario = testing::TempDir() + "tarnwick-sim-hostile.scenario";
+    const std::string dll = testing::TempDir() + "tarnwick-sim-hostile.dll";
+    std::ofstream(scenario) << "player rex id 5 team 0\ncharge c rex remote on nothing\n";
+    PeFile file;
+    file.Put_Exports(0x1000, {"SSGM_Plugin_Load"});
+    file.Put32(0x1000 + PeFile::Export_Name_Count, 0xffffffff);
+    file.Write(dll);
+    const char* args[] = {"tarnwick-sim", "play", scenario.c_str(), "--dll", dll.c_str()};
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::Main(5, args, out, err), 2);
+    EXPECT_THAT(err.str(), HasSubstr("cannot play: " + dll +
+                                     ": export directory claims 4294967295 names; the image "
+                                     "holds at most "));
+    std::remove(scenario.c_str());
+    std::remove(dll.c_str());
 }
 
 namespace {

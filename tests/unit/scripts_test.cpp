@@ -443,6 +443,22 @@ TEST_F(Scripts, saved_fields_go_out_as_micro_chunks_and_come_back_into_their_fie
     Delete(script);
 }
 
+TEST_F(Scripts, an_empty_micro_chunk_loads_nothing_into_its_field) {
+    ScriptRegistrant<Saving_Script> saving("Saving_Script", "");
+    auto* script = static_cast<Saving_Script*>(New_Script("Saving_Script"));
+    ASSERT_NE(script, nullptr);
+    script->Health = 250;
+    ChunkStream stream;
+    stream.Chunks.push_back({0x63736176, {{1, {}}}}); // "vasc", the health with no bytes
+    Script_Load_Fields(script, stream.Load_Handle());
+    EXPECT_EQ(script->Health, 250);
+    EXPECT_EQ(stream.Log,
+              (std::vector<std::string>{"open 63736176", "open-micro 1", "read 4", "close-micro",
+                                        "open-micro none", "close", "open none"}));
+    EXPECT_EQ(stream.Errors, std::vector<std::string>{"read past the end of a micro-chunk"});
+    Delete(script);
+}
+
 TEST_F(Scripts, a_factory_leaves_the_registry_wherever_it_stands) {
     // The library's own registrant is there from the start, last in the list.
     ScriptFactory* library = ScriptRegistry;
