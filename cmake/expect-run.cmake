@@ -20,6 +20,11 @@ endif()
 
 execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(printed "${out}${err}")
+# A Windows program where wine cannot run: cmake/wine-run says so and exits with 77, which
+# the test's SKIP_REGULAR_EXPRESSION (on the line below) reports as skipped.
+if(code EQUAL 77 AND NOT EXIT EQUAL 77)
+    message(FATAL_ERROR "skipped: the program cannot run on this machine\n${printed}")
+endif()
 if(NOT code STREQUAL "${EXIT}")
     message(FATAL_ERROR "exit code ${code}, expected ${EXIT}; it printed:\n${printed}")
 endif()

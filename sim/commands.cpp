@@ -1,6 +1,7 @@
 #include "sim/commands.h"
 
 #include "sim/settings_check.h"
+#include "sim/system_path.h"
 
 #include <cstring>
 #include <filesystem>
@@ -135,7 +136,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
             // The match runs in a working folder of its own: the path must not depend on
             // where the program was started.
             std::error_code ignored;
-            dll = std::filesystem::absolute(args[++i], ignored).lexically_normal().string();
+            dll = System_Text(
+                std::filesystem::absolute(Path_From_System(args[++i]), ignored).lexically_normal());
         } else if (a == "--json" && command == "play") {
             json = true;
         } else if (a.rfind("--", 0) != 0 && file.empty()) {

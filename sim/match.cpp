@@ -3,6 +3,7 @@
 #include "sim/bhs_module.h"
 #include "sim/judgement.h"
 #include "sim/settings_check.h"
+#include "sim/system_path.h"
 #include "standin/allocator.h"
 #include "standin/command_table.h"
 #include "standin/ini.h"
@@ -135,10 +136,10 @@ class Match {
             has_settings_file_ = true;
             settings_source_ = "written in " + scenario_.File;
         } else if (!scenario_.Settings_File.empty()) {
-            std::filesystem::path file(scenario_.Settings_File);
+            std::filesystem::path file = Path_From_System(scenario_.Settings_File);
             if (file.is_relative())
-                file = std::filesystem::path(scenario_.File).parent_path() / file;
-            path = file.lexically_normal().string();
+                file = Path_From_System(scenario_.File).parent_path() / file;
+            path = System_Text(file.lexically_normal());
             settings_source_ = path;
         } else {
             settings_source_ = "none (every key takes its default)";

@@ -1,6 +1,7 @@
 #include "sim/settings_check.h"
 
 #include "engine/ascii.h"
+#include "sim/system_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -271,7 +272,7 @@ size_t Longest_Id_Paged(const std::string& text) {
 
 bool Read_Settings_Bytes(const std::string& path, std::string& bytes, std::string& error) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (std::filesystem::is_directory(Path_From_System(path), ignored)) {
         error = path + ": is a folder, not a settings file";
         return false;
     }

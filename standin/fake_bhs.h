@@ -1,8 +1,7 @@
-// The test's handle on the fake bhs.dll (standin/bhs/): a shared object whose records
-// start empty with each handle, whose module handle is what SSGM hands the plugin, and
-// through which the stand-in creates game objects as the server does, by calling every
-// registered hook.
-// Linux builds only (fake_bhs_posix.cpp).
+// The test's handle on the fake bhs.dll (standin/bhs/): a module of this process (a shared
+// object on Linux, a DLL on Windows) whose records start empty with each handle, whose
+// module handle is what SSGM hands the plugin, and through which the stand-in creates
+// game objects as the server does, by calling every registered hook.
 #pragma once
 
 #include "host/server_object.h"
@@ -24,7 +23,7 @@ class FakeBhs {
     FakeBhs(const FakeBhs&) = delete;
     FakeBhs& operator=(const FakeBhs&) = delete;
 
-    // The module handle (a dlopen handle) that SSGM_Plugin_Load receives.
+    // The module handle (a dlopen handle, an HMODULE) that SSGM_Plugin_Load receives.
     void* Module() const { return module_; }
     // The library's own address of a function, or null.
     void* Function(const char* name) const;
@@ -44,5 +43,9 @@ class FakeBhs {
 
 // A module of this process that has none of bhs.dll's functions.
 void* Module_Without_Bhs_Functions();
+
+// The platform's part (fake_bhs_posix.cpp, fake_bhs_win32.cpp): the fake of the given
+// exports loaded, and its handle; a fake that cannot be loaded stops the program.
+void* Open_Fake_Bhs(BhsExports exports);
 
 } // namespace standin

@@ -8,36 +8,19 @@
 // Linux builds only (pe_loader_posix.cpp); the header is plain C++.
 #pragma once
 
+#include "standin/pe_image.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace standin {
-
-struct PeImport {
-    std::string Dll;      // as the import table names it, e.g. "KERNEL32.dll"
-    std::string Function; // the name, or "#<ordinal>" for an import by ordinal
-};
-
-// What a DLL file declares, read without loading it.
-struct PeImageInfo {
-    bool Is_Dll = false;
-    uint32_t Image_Base = 0;
-    uint32_t Image_Size = 0;
-    uint32_t Entry_Point = 0; // RVA, 0 for none
-    std::vector<std::string> Exports;
-    std::vector<PeImport> Imports;
-};
-
-// Reads and checks the headers and the export and import tables of a PE32 file.
-// False, with the reason in `error`, for a file that is missing or malformed.
-bool Read_Pe_Image(const std::string& path, PeImageInfo& info, std::string& error);
 
 struct PeModule;
 
 // Loads a DLL, runs its TLS callbacks and its entry point with the process-attach reason.
 // Refuses (null, the reason in `error`) a malformed file, one whose imports are not all
-// served (the error lists every one of them), or one whose entry point returns false.
+// served (the error names each once, the first 32 of them, and counts the rest), or one
+// whose entry point returns false.
 PeModule* Load_Pe_Module(const std::string& path, std::string& error);
 
 // Runs the entry point with the process-detach reason and the TLS callbacks, then what

@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <functional>
 
 using ::testing::ElementsAre;
@@ -53,7 +54,10 @@ class PeLoader : public ::testing::Test {
 
 TEST_F(PeLoader, a_small_well_formed_dll_gives_its_exports_imports_and_symbols) {
     PeFile dll = Well_Formed_Dll();
-    dll.Put_Symbols({{"_short", 0x10}, {"_eightch", 0x20}, {"_a_symbol_with_a_long_name", 0x30}});
+    dll.Put_Symbols({{"_short", 0x10},
+                     {"_eightch", 0x20},
+                     {"_a_symbol_with_a_long_name", 0x30},
+                     {"_wraps", 0xfffff000}}); // past 4 GiB, or at the image's base in 32 bits
     dll.Write("tiny.dll");
 
     standin::PeImageInfo info;
@@ -88,6 +92,7 @@ TEST_F(PeLoader, a_small_well_formed_dll_gives_its_exports_imports_and_symbols) 
               base + PeFile::Section_Rva + 0x30);
     EXPECT_EQ(standin::Pe_Module_Symbol(module, "_shor"), nullptr);
     EXPECT_EQ(standin::Pe_Module_Symbol(module, "_a_symbol"), nullptr);
+    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_wraps"), nullptr);
     standin::Unload_Pe_Module(module);
 
     // A symbol table claiming more symbols than the file holds is taken for none.
@@ -260,6 +265,12 @@ TEST_F(PeLoader, files_that_lie_about_their_tables_are_refused_with_what_is_wron
     }
     // The shared tables alone make 5 million imports to walk and list.
     EXPECT_LT(Peak_Kilobytes() - peak_before, 64 * 1024) << "KiB more at the peak";
+
+    // A folder opens as a stream, and reads as nothing.
+    std::filesystem::create_directory("folder.dll");
+    std::string error;
+    EXPECT_EQ(standin::Load_Pe_Module("folder.dll", error), nullptr);
+    EXPECT_EQ(error, "folder.dll: not a file");
 }
 
 TEST_F(PeLoader, imports_it_does_not_serve_are_named_once_each_and_the_rest_counted) {

@@ -1,26 +1,40 @@
-// The plugin scenarios on the real Tarnwick.dll, loaded into this process by the
-// stand-in's PE loader and reached only through its exports (and, to look at its state,
-// the symbols its linker left in the image).
-#include "tests/binary/tarnwick_dll.h"
-
+// The plugin scenarios on the real Tarnwick.dll, loaded as tarnwick-sim loads it (the
+// stand-in's PE loader in a Linux process, LoadLibraryA in a Windows program under wine)
+// and reached only through its exports and, to look at its state, the symbols its linker
+// left in the file.
 #include "host/calling.h"
+#include "sim/dll_library.h"
+#include "sim/plugin_source.h"
 #include "standin/allocator.h"
+#include "tests/binary/loaded_dll.h"
 #include "tests/plugin/plugin_under_test.h"
 
+#include <cstring>
+
 namespace {
+
+// The hook callback's symbol in the image (mingw prefixes an underscore to the mangled
+// name of `void Watch_New_Object(void*, ServerObjectData*)`).
+constexpr char Watch_New_Object_Symbol[] = "__Z16Watch_New_ObjectPvP16ServerObjectData";
 
 class DllPlugin : public PluginUnderTest {
   public:
     ~DllPlugin() override { Unload(); }
 
     bool Load(std::string& error) override {
+        const std::string path = sim::Default_Dll_Path();
         {
             // What the attach handler's binding run allocates stays for the process.
             standin::KeptAllocations keep;
-            module_ = standin::Load_Pe_Module(Tarnwick_Dll_Path, error);
+            library_ = sim::Open_Library(path, error);
         }
-        if (!module_)
+        if (!library_)
             return false;
+        if (!Record_Message_Boxes_Of(library_)) {
+            error = path + ": its message boxes cannot be recorded";
+            Unload();
+            return false;
+        }
         exports_.Check_Version = Export<decltype(exports_.Check_Version)>("SSGM_Check_Version");
         exports_.Plugin_Load = Export<decltype(exports_.Plugin_Load)>("SSGM_Plugin_Load");
         exports_.Plugin_Unload = Export<decltype(exports_.Plugin_Unload)>("SSGM_Plugin_Unload");
@@ -33,8 +47,9 @@ class DllPlugin : public PluginUnderTest {
     }
 
     void Unload() override {
-        standin::Unload_Pe_Module(module_);
-        module_ = nullptr;
+        if (library_)
+            sim::Close_Library(library_);
+        library_ = nullptr;
         exports_ = PluginExports{};
     }
 
@@ -43,22 +58,22 @@ class DllPlugin : public PluginUnderTest {
     }
     int32_t Exe_Kind() const override { return Symbol<int32_t>("_ExeKind"); }
     const void* Hook_Callback() const override {
-        return standin::Pe_Module_Symbol(module_, Watch_New_Object_Symbol);
+        return Loaded_Dll_Symbol(library_, Watch_New_Object_Symbol);
     }
 
   private:
     template <class Fn> Fn Export(const char* name) const {
-        return Bit_Cast<Fn>(standin::Pe_Module_Export(module_, name));
+        return Bit_Cast<Fn>(sim::Library_Export(library_, name));
     }
     // The value of one of the DLL's variables; a zero value where it has none.
     template <class T> T Symbol(const char* name) const {
         T value{};
-        if (const void* at = standin::Pe_Module_Symbol(module_, name))
+        if (const void* at = Loaded_Dll_Symbol(library_, name))
             std::memcpy(&value, at, sizeof value);
         return value;
     }
 
-    standin::PeModule* module_ = nullptr;
+    void* library_ = nullptr;
 };
 
 } // namespace

@@ -6,7 +6,3 @@
 #include <cstring>
 
 constexpr char Tarnwick_Dll_Path[] = TARNWICK_DLL;
-
-// The hook callback's symbol in the image (mingw prefixes an underscore to the mangled
-// name of `void Watch_New_Object(void*, ServerObjectData*)`).
-constexpr char Watch_New_Object_Symbol[] = "__Z16Watch_New_ObjectPvP16ServerObjectData";

@@ -3,7 +3,6 @@
 // run in process (unit tests) and on the real Tarnwick.dll (binary tests).
 #include "tests/plugin/plugin_scenarios.h"
 
-#include "platform/message_box_posix.h"
 #include "standin/ini.h"
 #include "standin/script_slots.h"
 
@@ -98,10 +97,6 @@ std::string Host_Text(const unsigned char* record, size_t at) {
 }
 
 } // namespace
-
-void Show_Message_Boxes_To_Recorder(bool on) {
-    Set_Message_Box_Handler(on ? &standin::Record_Message_Box : nullptr);
-}
 
 std::string Read_Todays_Log(const std::string& prefix) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -452,7 +447,7 @@ TEST_F(PluginScenario, an_unsupported_build_stays_idle_and_says_so_once) {
         EXPECT_THAT(bhs.Hook_Records(), IsEmpty());
         const std::string log = Read_Todays_Log("ssgm");
         if (row.Log_File)
-            EXPECT_THAT(log, HasSubstr("_GENERAL " + line + "\n"));
+            EXPECT_THAT(log, HasSubstr("_GENERAL " + line + Text_Line_End));
         else
             EXPECT_EQ(log, "");
         EXPECT_EQ(log.find(line), log.rfind(line)) << "one line only";

@@ -42,7 +42,8 @@ class PluginScenario : public StandinTest {
 };
 
 // Where the message boxes of the plugin's own (in-process) code go; the loaded DLL's
-// always go to the recorder.
+// always go to the recorder (the Linux loader's USER32 records them; on Windows their
+// import is pointed at it). One definition per platform.
 void Show_Message_Boxes_To_Recorder(bool on);
 
 // The text of the one log file in the working directory whose name starts with

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -284,6 +285,26 @@ TEST(PlayCommand, a_scenario_with_errors_is_not_played_and_each_error_names_its_
     EXPECT_THAT(err.str(), HasSubstr(path + ":4: no thing named 'bunker'"));
     EXPECT_THAT(err.str(), HasSubstr("2 errors: not played"));
     std::remove(path.c_str());
+}
+
+TEST(PlayCommand, a_scenario_in_a_folder_with_a_non_ascii_name_finds_its_settings_file) {
+    // The path goes to every open call as the command line gave it: as bytes, whether
+    // they are UTF-8 or not.
+    for (const char* name : {"J\xc3\xb6rg dir", "J\xf6rg dir"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = testing::TempDir() + name;
+        std::filesystem::create_directories(folder + "/scenarios");
+        std::ofstream(folder + "/tarnwick.ini") << "[General]\nActivationWaitTime=3\n";
+        const std::string path = folder + "/scenarios/wait.scenario";
+        std::ofstream(path) << "settings ../tarnwick.ini\nplayer rex id 5 team 0\n"
+                               "charge c rex remote on nothing\nexpect stays c\n";
+        InProcessSource plugin;
+        std::ostringstream out, err;
+        EXPECT_EQ(sim::Play_Command(path, plugin, {}, false, out, err), 0) << err.str();
+        EXPECT_THAT(out.str(), HasSubstr("settings: " + folder + "/tarnwick.ini"));
+        EXPECT_THAT(out.str(), HasSubstr("ActivationWaitTime 3"));
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(PlayCommand, bad_arguments_get_the_usage_and_exit_2) {

@@ -33,11 +33,7 @@ class HostFilesTest : public StandinTest {
     }
 
     // The log file is written in text mode: its line end is the platform's.
-#ifdef _WIN32
-    static constexpr const char* Line_End = "\r\n";
-#else
-    static constexpr const char* Line_End = "\n";
-#endif
+    static constexpr const char* Line_End = Text_Line_End;
 
     // The lines of a file without their line ends; none for a missing file.
     static std::vector<std::string> Lines_Of(const std::string& path) {

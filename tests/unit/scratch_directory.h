@@ -23,6 +23,13 @@ class ScratchDirectory {
     standin::WorkingDirectory directory_{"tarnwick-"};
 };
 
+// The line end of a file written in text mode (such as the server's log): the platform's.
+#ifdef _WIN32
+constexpr char Text_Line_End[] = "\r\n";
+#else
+constexpr char Text_Line_End[] = "\n";
+#endif
+
 // Whole files, byte for byte, relative to the current directory.
 inline void Write_File(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
