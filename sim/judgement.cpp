@@ -1,5 +1,7 @@
 #include "sim/judgement.h"
 
+#include "sim/names.h"
+
 #include <algorithm>
 
 namespace sim {
@@ -13,25 +15,9 @@ int32_t Opposing_Team(int32_t team) {
     return team == 0 ? 1 : 0;
 }
 
-const char* Kind_Name(C4Kind kind) {
-    switch (kind) {
-    case C4_Remote:
-        return "remote";
-    case C4_Timed:
-        return "timed";
-    case C4_Third:
-        return "proximity";
-    }
-    return "unknown";
-}
-
 bool Is_Limit(Rule rule) {
     return rule == Rule::Remote_Limit || rule == Rule::Timed_Limit ||
            rule == Rule::Remote_Stacked || rule == Rule::Timed_Stacked;
-}
-
-std::string Quoted(const std::string& name) {
-    return "'" + name + "'";
 }
 
 class Reader {

@@ -2,6 +2,7 @@
 
 #include "sim/bhs_module.h"
 #include "sim/judgement.h"
+#include "sim/names.h"
 #include "sim/settings_check.h"
 #include "sim/system_path.h"
 #include "standin/allocator.h"
@@ -30,14 +31,6 @@ namespace {
 constexpr int32_t Server_Build = 0;
 // The plugin host's log prefix: the daily log file is ssgm_<month>-<day>-<year>.txt.
 constexpr char Log_Prefix[] = "ssgm";
-
-std::string Quoted(const std::string& name) {
-    return "'" + name + "'";
-}
-
-const char* Kind_Name(C4Kind kind) {
-    return kind == C4_Remote ? "remote" : kind == C4_Timed ? "timed" : "proximity";
-}
 
 // The lines of the plugin host's daily log files in the working directory.
 std::vector<std::string> Log_Lines() {

@@ -94,7 +94,7 @@ bool Beyond_32_Bits(const std::string& value) {
            (digits.size() == std::strlen(limit) && digits > limit);
 }
 
-std::string Quoted(const std::string& text) {
+std::string Double_Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -158,7 +158,8 @@ class Checker {
         if (!key) {
             const SettingKey* nearest = Nearest_Key(entry.Key);
             Add(Severity::Warning, entry.Line,
-                "unknown key " + Quoted(entry.Key) + where + ": the plugin does not read it" +
+                "unknown key " + Double_Quoted(entry.Key) + where +
+                    ": the plugin does not read it" +
                     (nearest ? std::string(" (did you mean ") + nearest->Name + "?)" : ""));
             return;
         }
@@ -166,7 +167,7 @@ class Checker {
             const std::string read = std::to_string(standin::Ini_Integer(entry.Value));
             if (!Is_Number(entry.Value))
                 Add(Severity::Error, entry.Line,
-                    entry.Key + " = " + Quoted(entry.Value) + where +
+                    entry.Key + " = " + Double_Quoted(entry.Value) + where +
                         " is not a number: the plugin reads it as " + read);
             else if (Beyond_32_Bits(entry.Value))
                 Add(Severity::Warning, entry.Line,
