@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -52,24 +51,6 @@ std::vector<std::string> Log_Lines() {
         }
     }
     return lines;
-}
-
-// SSGM's text fields: an empty host string in place, and reading one back.
-void Empty_Host_String(unsigned char* record, size_t at) {
-    std::memset(record + at, 0, sizeof(HostString));
-    const uint32_t capacity = Host_String_Inline_Capacity;
-    std::memcpy(record + at + offsetof(HostString, Capacity), &capacity, sizeof capacity);
-}
-
-std::string Take_Host_String(unsigned char* record, size_t at) {
-    HostString s;
-    std::memcpy(&s, record + at, sizeof s);
-    std::string text(s.Capacity <= Host_String_Inline_Capacity ? s.Storage.Inline : s.Storage.Block,
-                     s.Length);
-    // A longer text went into a block of the server's allocator; SSGM would free it.
-    if (s.Capacity > Host_String_Inline_Capacity)
-        standin::Release(s.Storage.Block);
-    return text;
 }
 
 class Match {
@@ -193,22 +174,19 @@ class Match {
         world_->Use_Script_Library(x.Create_Script);
         world_->After_Timer = [this](ServerObject object) { Judged(object); };
 
-        alignas(4) unsigned char version_record[128] = {};
-        alignas(4) unsigned char plugin_record[128] = {};
-        Empty_Host_String(version_record, Version_Record_Version);
-        Empty_Host_String(plugin_record, Plugin_Record_Title);
-        Empty_Host_String(plugin_record, Plugin_Record_Version);
+        standin::HostVersionRecord version_record;
+        standin::HostPluginRecord plugin_record;
         host_settings_.Set_File_Log_All(true);
         host_settings_.Set_Log_File_Prefix(Log_Prefix);
         host_context_.Set_Section_Name(section_);
 
-        x.Check_Version(0, version_record);
+        x.Check_Version(0, version_record.Record());
         x.Plugin_Load(bhs_.Module(), host_settings_.Record(), host_context_.Record(), 0,
-                      plugin_record);
+                      plugin_record.Record());
         described_ = true;
-        const std::string title = Take_Host_String(plugin_record, Plugin_Record_Title);
-        const std::string version = Take_Host_String(plugin_record, Plugin_Record_Version);
-        const std::string interface = Take_Host_String(version_record, Version_Record_Version);
+        const std::string title = plugin_record.Title().Text;
+        const std::string version = plugin_record.Version().Text;
+        const std::string interface = version_record.Version().Text;
         report_(
             {"plugin",
              -1,

@@ -1,5 +1,7 @@
 #include "standin/ssgm_records.h"
 
+#include "standin/allocator.h"
+
 #include <cstring>
 
 namespace standin {
@@ -7,13 +9,96 @@ namespace standin {
 using namespace ssgm_layout;
 
 namespace {
-// Filler for bytes the plugin has no business reading.
-constexpr unsigned char Unused_Fill = 0xA5;
 
 void Put_Word(unsigned char* at, uint32_t value) {
     std::memcpy(at, &value, sizeof value);
 }
+
+uint32_t Word_At(const unsigned char* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+char* Pointer_At(const unsigned char* at) {
+    char* pointer;
+    std::memcpy(&pointer, at, sizeof pointer);
+    return pointer;
+}
+
+// The host string at `s` holding `text`: in place when it fits, else at `block`, which
+// the caller keeps. The word before the text is left alone.
+void Put_Host_String(unsigned char* s, const std::string& text, const char* block) {
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    std::memset(s + Host_String_Text, 0, Host_String_Length - Host_String_Text);
+    if (length <= Host_String_In_Place) {
+        std::memcpy(s + Host_String_Text, text.c_str(), length + 1);
+        Put_Word(s + Host_String_Capacity, Host_String_In_Place);
+    } else {
+        std::memcpy(s + Host_String_Text, &block, sizeof block);
+        Put_Word(s + Host_String_Capacity, length);
+    }
+    Put_Word(s + Host_String_Length, length);
+}
+
+// An empty host string, as SSGM hands one to the plugin to fill in.
+void Put_Empty_Host_String(unsigned char* s) {
+    std::memset(s, 0, Host_String_Size);
+    Put_Host_String(s, "", nullptr);
+}
+
+bool Host_String_In_Block(const unsigned char* s) {
+    return Word_At(s + Host_String_Capacity) > Host_String_In_Place;
+}
+
+HostText Read_Host_String(const unsigned char* s) {
+    HostText text;
+    text.In_Block = Host_String_In_Block(s);
+    const char* characters = text.In_Block ? Pointer_At(s + Host_String_Text)
+                                           : reinterpret_cast<const char*>(s + Host_String_Text);
+    text.Text.assign(characters, Word_At(s + Host_String_Length));
+    return text;
+}
+
+// A text the plugin put into a block of the server's allocator: SSGM frees it there.
+void Release_Host_String(const unsigned char* s) {
+    if (Host_String_In_Block(s))
+        Release(Pointer_At(s + Host_String_Text));
+}
+
 } // namespace
+
+HostVersionRecord::HostVersionRecord() {
+    std::memset(bytes_, Unused_Fill, sizeof bytes_);
+    Put_Empty_Host_String(bytes_ + Version_Record_Version);
+}
+
+HostVersionRecord::~HostVersionRecord() {
+    Release_Host_String(bytes_ + Version_Record_Version);
+}
+
+HostText HostVersionRecord::Version() const {
+    return Read_Host_String(bytes_ + Version_Record_Version);
+}
+
+HostPluginRecord::HostPluginRecord() {
+    std::memset(bytes_, Unused_Fill, sizeof bytes_);
+    Put_Empty_Host_String(bytes_ + Plugin_Record_Title);
+    Put_Empty_Host_String(bytes_ + Plugin_Record_Version);
+}
+
+HostPluginRecord::~HostPluginRecord() {
+    Release_Host_String(bytes_ + Plugin_Record_Title);
+    Release_Host_String(bytes_ + Plugin_Record_Version);
+}
+
+HostText HostPluginRecord::Title() const {
+    return Read_Host_String(bytes_ + Plugin_Record_Title);
+}
+
+HostText HostPluginRecord::Version() const {
+    return Read_Host_String(bytes_ + Plugin_Record_Version);
+}
 
 HostSettingsRecord::HostSettingsRecord() {
     std::memset(bytes_, Unused_Fill, sizeof bytes_);
@@ -31,19 +116,9 @@ void HostSettingsRecord::Set_Console_Echo(bool on) {
 }
 
 void HostSettingsRecord::Set_Log_File_Prefix(const std::string& prefix) {
-    unsigned char* s = bytes_ + Settings_Log_File_Prefix;
-    const uint32_t length = static_cast<uint32_t>(prefix.size());
-    std::memset(s + Host_String_Text, 0, 16);
-    if (length <= 15) {
-        std::memcpy(s + Host_String_Text, prefix.c_str(), length + 1);
-        Put_Word(s + Host_String_Capacity, 15);
-    } else {
+    if (prefix.size() > Host_String_In_Place)
         long_prefix_ = prefix;
-        const char* text = long_prefix_.c_str();
-        std::memcpy(s + Host_String_Text, &text, sizeof text);
-        Put_Word(s + Host_String_Capacity, length);
-    }
-    Put_Word(s + Host_String_Length, length);
+    Put_Host_String(bytes_ + Settings_Log_File_Prefix, prefix, long_prefix_.c_str());
 }
 
 HostContextRecord::HostContextRecord(const std::string& section_name) {

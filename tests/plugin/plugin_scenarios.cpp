@@ -84,17 +84,8 @@ std::vector<unsigned char> Bytes_Of(const CommandTable& table) {
     return std::vector<unsigned char>(p, p + sizeof table);
 }
 
-// Where SSGM keeps what the plugin writes, written out here on their own.
-constexpr size_t Version_Text = 64, Version_Flag = 92;
-constexpr size_t Title_Text = 4, Plugin_Version_Text = 36;
-constexpr size_t Text_Storage = 4, Text_Length = 20, Text_Capacity = 24;
-
-std::string Host_Text(const unsigned char* record, size_t at) {
-    const uint32_t capacity = Word_At(record, at + Text_Capacity);
-    const char* text = capacity <= 15 ? reinterpret_cast<const char*>(record + at + Text_Storage)
-                                      : static_cast<const char*>(Pointer_At(record, at + 4));
-    return std::string(text, Word_At(record, at + Text_Length));
-}
+// Where SSGM keeps what the plugin writes, as the stand-in lays it out.
+namespace layout = standin::ssgm_layout;
 
 } // namespace
 
@@ -144,16 +135,11 @@ void PluginScenario::Reload_On_Build(std::initializer_list<int32_t> kinds) {
 }
 
 void PluginScenario::Describe(void* bhs_module) {
-    alignas(4) unsigned char version_record[128] = {};
-    alignas(4) unsigned char plugin_record[128] = {};
-    Empty_Host_String(version_record, Version_Text);
-    Empty_Host_String(plugin_record, Title_Text);
-    Empty_Host_String(plugin_record, Plugin_Version_Text);
-    plugin_->Exports().Check_Version(0, version_record);
+    standin::HostVersionRecord version_record;
+    standin::HostPluginRecord plugin_record;
+    plugin_->Exports().Check_Version(0, version_record.Record());
     plugin_->Exports().Plugin_Load(bhs_module, host_settings_.Record(), host_context_.Record(), 0,
-                                   plugin_record);
-    Release_Host_Strings(plugin_record, {Title_Text, Plugin_Version_Text});
-    Release_Host_Strings(version_record, {Version_Text});
+                                   plugin_record.Record());
 }
 
 bool PluginScenario::Hand_Over(CommandTable& table) {
@@ -172,20 +158,6 @@ void PluginScenario::Unload_Plugin() {
     unloaded_ = true;
 }
 
-void PluginScenario::Empty_Host_String(unsigned char* record, size_t at) {
-    std::memset(record + at, 0, 28);
-    const uint32_t capacity = 15;
-    std::memcpy(record + at + Text_Capacity, &capacity, sizeof capacity);
-}
-
-// SSGM's own records are freed by SSGM; a text that went into a block of the server's
-// allocator goes back to it.
-void PluginScenario::Release_Host_Strings(unsigned char* record, std::initializer_list<size_t> at) {
-    for (size_t offset : at)
-        if (Word_At(record, offset + Text_Capacity) > 15)
-            standin::Release(const_cast<void*>(Pointer_At(record, offset + Text_Storage)));
-}
-
 // --- Load and the two descriptions
 
 TEST_F(PluginScenario, loading_binds_the_recognised_build_and_registers_the_watch_script) {
@@ -199,33 +171,29 @@ TEST_F(PluginScenario, loading_binds_the_recognised_build_and_registers_the_watc
 TEST_F(PluginScenario, check_version_writes_its_version_and_flag_whatever_its_first_argument) {
     for (uint32_t first : {0u, 1u, 0xffffffffu}) {
         SCOPED_TRACE(first);
-        alignas(4) unsigned char record[128];
-        std::memset(record, 0xab, sizeof record);
-        Empty_Host_String(record, Version_Text);
-        EXPECT_TRUE(plugin_->Exports().Check_Version(first, record));
-        EXPECT_EQ(Host_Text(record, Version_Text), "2.0.2");
-        EXPECT_EQ(record[Version_Flag], 0);
-        EXPECT_EQ(record[Version_Text - 1], 0xab) << "only the two fields are written";
-        EXPECT_EQ(record[Version_Flag + 1], 0xab);
+        standin::HostVersionRecord record;
+        EXPECT_TRUE(plugin_->Exports().Check_Version(first, record.Record()));
+        EXPECT_EQ(record.Version().Text, "2.0.2");
+        EXPECT_EQ(record.Byte(layout::Version_Record_Flag), 0);
+        EXPECT_EQ(record.Byte(layout::Version_Record_Version - 1), layout::Unused_Fill)
+            << "only the two fields are written";
+        EXPECT_EQ(record.Byte(layout::Version_Record_Flag + 1), layout::Unused_Fill);
     }
 }
 
 TEST_F(PluginScenario, plugin_load_writes_title_and_version_and_creates_nothing) {
     const size_t allocations = standin::Allocator_Counts().Allocations;
-    alignas(4) unsigned char record[128];
-    std::memset(record, 0xab, sizeof record);
-    Empty_Host_String(record, Title_Text);
-    Empty_Host_String(record, Plugin_Version_Text);
+    standin::HostPluginRecord record;
     standin::FakeBhs bhs;
     plugin_->Exports().Plugin_Load(bhs.Module(), host_settings_.Record(), host_context_.Record(),
-                                   0xdeadbeef, record);
-    EXPECT_EQ(Host_Text(record, Title_Text), "Tarnwick Plugin");
-    EXPECT_EQ(Host_Text(record, Plugin_Version_Text), "1.0");
-    EXPECT_EQ(record[0], 0xab);
-    EXPECT_EQ(record[Plugin_Version_Text + 28], 0xab);
-    Release_Host_Strings(record, {Title_Text, Plugin_Version_Text});
+                                   0xdeadbeef, record.Record());
+    EXPECT_EQ(record.Title().Text, "Tarnwick Plugin");
+    EXPECT_EQ(record.Version().Text, "1.0");
+    EXPECT_EQ(record.Byte(0), layout::Unused_Fill);
+    EXPECT_EQ(record.Byte(layout::Plugin_Record_Version + layout::Host_String_Size),
+              layout::Unused_Fill);
     EXPECT_EQ(standin::Allocator_Counts().Allocations - allocations,
-              Word_At(record, Title_Text + Text_Capacity) > 15 ? 1u : 0u);
+              record.Title().In_Block ? 1u : 0u);
     EXPECT_THAT(bhs.Calls(), IsEmpty());
     EXPECT_THAT(bhs.Hook_Records(), IsEmpty());
 }

@@ -28,9 +28,6 @@ class PluginScenario : public StandinTest {
     // SSGM_Plugin_Unload.
     void Unload_Plugin();
 
-    static void Empty_Host_String(unsigned char* record, size_t at);
-    static void Release_Host_Strings(unsigned char* record, std::initializer_list<size_t> at);
-
     std::unique_ptr<PluginUnderTest> plugin_;
     ScratchDirectory scratch_;
     standin::HostSettingsRecord host_settings_;
