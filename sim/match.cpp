@@ -60,7 +60,7 @@ class Match {
         : scenario_(scenario), plugin_(plugin), options_(options), report_(report) {}
 
     MatchResult Play() {
-        if (!Prepare_Settings())
+        if (!settings_.Prepare(scenario_, options_, result_.Error))
             return Fail();
         standin::WorkingDirectory directory("tarnwick-sim-");
         std::string why;
@@ -68,8 +68,7 @@ class Match {
             result_.Error = why;
             return Fail();
         }
-        if (has_settings_file_)
-            std::ofstream("tarnwick.ini", std::ios::binary) << settings_text_;
+        settings_.Write_File();
 
         standin::Reset_Allocator();
         standin::Reset_Command_Table();
@@ -83,7 +82,7 @@ class Match {
         }
         report_(
             {"match", -1, "match: " + scenario_.File, {Text_Field("scenario", scenario_.File)}});
-        Report_Settings();
+        report_(settings_.Described());
         if (!Start())
             return Fail();
         for (const Step& step : scenario_.Steps)
@@ -96,69 +95,6 @@ class Match {
     }
 
   private:
-    // --- Settings
-
-    bool Prepare_Settings() {
-        section_ = options_.Has_Section ? options_.Section : scenario_.Section;
-        std::string path;
-        if (!options_.Settings_File.empty()) {
-            path = options_.Settings_File;
-            settings_source_ = path;
-        } else if (scenario_.Inline_Settings) {
-            for (const std::string& line : scenario_.Ini_Lines)
-                settings_text_ += line + "\n";
-            has_settings_file_ = true;
-            settings_source_ = "written in " + scenario_.File;
-        } else if (!scenario_.Settings_File.empty()) {
-            std::filesystem::path file = Path_From_System(scenario_.Settings_File);
-            if (file.is_relative())
-                file = Path_From_System(scenario_.File).parent_path() / file;
-            path = System_Text(file.lexically_normal());
-            settings_source_ = path;
-        } else {
-            settings_source_ = "none (every key takes its default)";
-        }
-        if (!path.empty()) {
-            std::string error;
-            if (!Read_Settings_Bytes(path, settings_text_, error)) {
-                result_.Error = scenario_.Settings_File.empty() || !options_.Settings_File.empty()
-                                    ? error
-                                    : To_String(scenario_.Settings_At) + ": " + error;
-                return false;
-            }
-            has_settings_file_ = true;
-        }
-        std::istringstream in(settings_text_);
-        settings_ = Check_Settings(standin::Parse_Ini(in), section_);
-        return true;
-    }
-
-    void Report_Settings() {
-        Event e{"settings", -1, "settings: " + settings_source_};
-        e.Text += section_.empty() ? ", no override section"
-                                   : ", override section [" + section_ + "]" +
-                                         (settings_.Section_Found ? "" : " (not in the file)");
-        std::string values;
-        for (const EffectiveSetting& v : settings_.Values)
-            if (v.Key->Kind == KeyKind::Integer)
-                values += std::string(values.empty() ? "" : ", ") + v.Key->Name + " " + v.Text;
-        e.Text += "\n" + values;
-        e.Fields = {Text_Field("source", settings_source_), Text_Field("section", section_)};
-        for (const EffectiveSetting& v : settings_.Values)
-            e.Fields.push_back(v.Key->Kind == KeyKind::Integer ? Number_Field(v.Key->Name, v.Number)
-                                                               : Text_Field(v.Key->Name, v.Text));
-        std::vector<std::string> findings;
-        for (const Finding& f : settings_.Findings) {
-            if (f.Level == Severity::Note)
-                continue;
-            findings.push_back((f.Level == Severity::Error ? "error: " : "warning: ") +
-                               (f.Line ? "line " + std::to_string(f.Line) + ": " : "") + f.Text);
-            e.Text += "\n" + findings.back();
-        }
-        e.Fields.push_back(Texts_Field("findings", findings));
-        report_(e);
-    }
-
     // --- The plugin's start and end, as SSGM and the server drive it
 
     bool Start() {
@@ -178,7 +114,7 @@ class Match {
         standin::HostPluginRecord plugin_record;
         host_settings_.Set_File_Log_All(true);
         host_settings_.Set_Log_File_Prefix(Log_Prefix);
-        host_context_.Set_Section_Name(section_);
+        host_context_.Set_Section_Name(settings_.Section());
 
         x.Check_Version(0, version_record.Record());
         x.Plugin_Load(bhs_.Module(), host_settings_.Record(), host_context_.Record(), 0,
@@ -476,10 +412,10 @@ class Match {
         ThingState& state = model_.Things[charge.Name];
         const bool live = state.Live;
         state.Live = true;
-        const Situation situation = Situation_Of(model_, charge, settings_);
+        const Situation situation = Situation_Of(model_, charge, settings_.Report());
         state.Live = live && !removed;
         const PlayerId owner_id = model_.Owner_Id(charge);
-        Verdict verdict = Judge(situation, removed, pages, owner_id, settings_);
+        Verdict verdict = Judge(situation, removed, pages, owner_id, settings_.Report());
         verdicts_[charge.Name] = verdict;
         removed ? ++removed_ : ++kept_;
         pages_ += pages.size();
@@ -633,11 +569,7 @@ class Match {
     const Event_Sink& report_;
     MatchResult result_;
 
-    std::string section_;
-    std::string settings_text_;
-    bool has_settings_file_ = false;
-    std::string settings_source_;
-    SettingsReport settings_;
+    MatchSettings settings_;
 
     standin::World* world_ = nullptr;
     BhsModule bhs_;

@@ -5,20 +5,14 @@
 // plugin unloaded at the end. What happens is reported event by event as it happens.
 #pragma once
 
+#include "sim/match_settings.h"
 #include "sim/plugin_source.h"
 #include "sim/scenario.h"
 #include "sim/timeline.h"
 
-#include <functional>
 #include <string>
 
 namespace sim {
-
-struct MatchOptions {
-    std::string Settings_File; // replaces the scenario's settings when not empty
-    bool Has_Section = false;  // replaces the scenario's override section
-    std::string Section;
-};
 
 struct MatchResult {
     bool Played = false; // the plugin was loaded and started
@@ -27,8 +21,6 @@ struct MatchResult {
     size_t Failed_Expectations = 0;
     size_t Health_Problems = 0; // what the plugin left behind or called wrongly
 };
-
-using Event_Sink = std::function<void(const Event& event)>;
 
 MatchResult Play_Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
                        const Event_Sink& report);

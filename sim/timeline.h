@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Event {
     std::string Text{}; // the readable form; further lines are details
     std::vector<Field> Fields{};
 };
+
+// Where the events go as they happen: printed, or kept by a test.
+using Event_Sink = std::function<void(const Event& event)>;
 
 // Seconds as the timeline shows them: "0", "1.5", "2.25".
 std::string Seconds_Text(double seconds);
