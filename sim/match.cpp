@@ -1,26 +1,21 @@
 #include "sim/match.h"
 
-#include "sim/bhs_module.h"
+#include "sim/hosted_plugin.h"
 #include "sim/judgement.h"
 #include "sim/names.h"
-#include "sim/settings_check.h"
-#include "sim/system_path.h"
+#include "sim/plugin_health.h"
 #include "standin/allocator.h"
 #include "standin/command_table.h"
 #include "standin/ini.h"
 #include "standin/message_boxes.h"
 #include "standin/server_image.h"
-#include "standin/ssgm_records.h"
 #include "standin/working_directory.h"
 #include "standin/world.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 
 namespace sim {
 
@@ -28,36 +23,12 @@ namespace {
 
 // The build of the server the match runs on (the first the plugin recognises).
 constexpr int32_t Server_Build = 0;
-// The plugin host's log prefix: the daily log file is ssgm_<month>-<day>-<year>.txt.
-constexpr char Log_Prefix[] = "ssgm";
-
-// The lines of the plugin host's daily log files in the working directory.
-std::vector<std::string> Log_Lines() {
-    std::vector<std::string> lines;
-    std::vector<std::filesystem::path> files;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(".", ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(std::string(Log_Prefix) + "_", 0) == 0 && entry.path().extension() == ".txt")
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 class Match {
   public:
     Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
           const Event_Sink& report)
-        : scenario_(scenario), plugin_(plugin), options_(options), report_(report) {}
+        : scenario_(scenario), options_(options), report_(report), plugin_(plugin, report) {}
 
     MatchResult Play() {
         if (!settings_.Prepare(scenario_, options_, result_.Error))
@@ -83,130 +54,28 @@ class Match {
         report_(
             {"match", -1, "match: " + scenario_.File, {Text_Field("scenario", scenario_.File)}});
         report_(settings_.Described());
-        if (!Start())
+        if (!plugin_.Load(world, result_.Error))
+            return Fail();
+        health_.Note_Load();
+        world.After_Timer = [this](ServerObject object) { Judged(object); };
+        plugin_.Describe(settings_.Section());
+        if (!plugin_.Start(result_.Error))
             return Fail();
         for (const Step& step : scenario_.Steps)
             Run(step);
         Drain();
-        Stop();
+        plugin_.Stop();
+        console_lines_ = world.Console_Lines;
+        plugin_.Unload();
+        world.After_Timer = nullptr;
+        health_.Check(world);
+        result_.Health_Problems = health_.Problems();
         world_ = nullptr;
         Summarise();
         return result_;
     }
 
   private:
-    // --- The plugin's start and end, as SSGM and the server drive it
-
-    bool Start() {
-        std::string error;
-        if (!plugin_.Load(error)) {
-            result_.Error = error;
-            return false;
-        }
-        loaded_ = true;
-        // What the attach handler's binding keeps for the life of the process.
-        blocks_at_load_ = standin::Allocator_Counts().Live;
-        const PluginExports& x = plugin_.Exports();
-        world_->Use_Script_Library(x.Create_Script);
-        world_->After_Timer = [this](ServerObject object) { Judged(object); };
-
-        standin::HostVersionRecord version_record;
-        standin::HostPluginRecord plugin_record;
-        host_settings_.Set_File_Log_All(true);
-        host_settings_.Set_Log_File_Prefix(Log_Prefix);
-        host_context_.Set_Section_Name(settings_.Section());
-
-        x.Check_Version(0, version_record.Record());
-        x.Plugin_Load(bhs_.Module(), host_settings_.Record(), host_context_.Record(), 0,
-                      plugin_record.Record());
-        described_ = true;
-        const std::string title = plugin_record.Title().Text;
-        const std::string version = plugin_record.Version().Text;
-        const std::string interface = version_record.Version().Text;
-        report_(
-            {"plugin",
-             -1,
-             title + " " + version + ", from " + plugin_.Description(),
-             {Text_Field("title", title), Text_Field("version", version),
-              Text_Field("host_interface", interface), Text_Field("from", plugin_.Description())}});
-
-        x.Set_Request_Destroy_Func(&standin::Request_Destroy);
-        ScriptCommands commands{&standin::Command_Table_Instance()};
-        const bool accepted = x.Set_Script_Commands(&commands);
-        for (const standin::MessageBoxCall& box : standin::Message_Boxes())
-            report_({"message_box",
-                     -1,
-                     "message box \"" + box.Caption + "\": " + box.Text,
-                     {Text_Field("caption", box.Caption), Text_Field("message", box.Text)}});
-        Report_Log();
-        if (!accepted) {
-            result_.Error = "the plugin refused the server's command table";
-            return false;
-        }
-        report_({"started",
-                 -1,
-                 bhs_.Hook_Count() ? "plugin started; it watches every new object"
-                                   : "plugin started, but it registered no object-create hook: "
-                                     "no charge will be judged",
-                 {Number_Field("hooks", static_cast<double>(bhs_.Hook_Count()))}});
-        return true;
-    }
-
-    void Stop() {
-        plugin_.Exports().Plugin_Unload();
-        Report_Log();
-        console_lines_ = world_->Console_Lines;
-        // The server's objects go while the scripts' code is still loaded.
-        world_->Destroy_All_Objects();
-        world_->After_Timer = nullptr;
-        plugin_.Unload();
-        loaded_ = false;
-        Check_Health();
-    }
-
-    void Check_Health() {
-        std::vector<std::string> problems;
-        const standin::AllocatorCounts blocks = standin::Allocator_Counts();
-        if (blocks.Live > blocks_at_load_)
-            problems.push_back(std::to_string(blocks.Live - blocks_at_load_) +
-                               " blocks of the server's allocator not given back");
-        if (blocks.Unknown_Frees || blocks.Double_Frees)
-            problems.push_back(std::to_string(blocks.Unknown_Frees + blocks.Double_Frees) +
-                               " blocks given back that were not live");
-        if (standin::Ini_Counts().Live)
-            problems.push_back(std::to_string(standin::Ini_Counts().Live) +
-                               " INI objects not released");
-        if (standin::Ini_Counts().Bad_Handle_Calls)
-            problems.push_back("INI calls on a released or null handle");
-        if (!world_->Unexpected_Calls.empty())
-            problems.push_back("a call of slot " +
-                               std::to_string(world_->Unexpected_Calls.front().Slot) + " of a " +
-                               world_->Unexpected_Calls.front().Where +
-                               ", which the stand-in does not serve");
-        if (!standin::Trap_Calls().empty())
-            problems.push_back("a call of the command at offset " +
-                               std::to_string(standin::Trap_Calls().front()) +
-                               ", which the stand-in does not serve");
-        result_.Health_Problems = problems.size();
-        std::string text = "plugin health: ";
-        if (problems.empty())
-            text += "every block and INI object given back; no call outside what the server "
-                    "serves";
-        for (size_t i = 0; i < problems.size(); ++i)
-            text += (i ? "; " : "PROBLEM: ") + problems[i];
-        health_ = {"health",
-                   -1,
-                   text,
-                   {Flag_Field("ok", problems.empty()), Texts_Field("problems", problems)}};
-    }
-
-    void Report_Log() {
-        const std::vector<std::string> lines = Log_Lines();
-        for (size_t i = log_seen_; i < lines.size(); ++i)
-            report_({"log", -1, "log: " + lines[i], {Text_Field("line", lines[i])}});
-        log_seen_ = std::max(log_seen_, lines.size());
-    }
-
     // --- The match
 
     void Run(const Step& step) {
@@ -296,7 +165,7 @@ class Match {
         }
         report_(e);
         // The server created a game object: the plugin host passes it to every hook.
-        bhs_.Object_Created(object);
+        plugin_.Object_Created(object);
         Note_Timers();
     }
 
@@ -521,7 +390,7 @@ class Match {
     }
 
     void Summarise() {
-        report_(health_);
+        report_(health_.Described());
         std::vector<bool> page_used(console_lines_.size(), false);
         for (const Expectation& e : scenario_.Expectations)
             Check(e, page_used);
@@ -549,36 +418,22 @@ class Match {
     }
 
     MatchResult Fail() {
-        if (loaded_) {
-            // SSGM unloads a plugin it described, started or not.
-            if (described_)
-                plugin_.Exports().Plugin_Unload();
-            if (world_)
-                world_->Destroy_All_Objects();
-            plugin_.Unload();
-            loaded_ = false;
-        }
+        plugin_.Abandon();
         report_(
             {"error", -1, "cannot play: " + result_.Error, {Text_Field("error", result_.Error)}});
         return result_;
     }
 
     const Scenario& scenario_;
-    PluginSource& plugin_;
     const MatchOptions& options_;
     const Event_Sink& report_;
+    HostedPlugin plugin_;
     MatchResult result_;
 
     MatchSettings settings_;
 
     standin::World* world_ = nullptr;
-    BhsModule bhs_;
-    standin::HostSettingsRecord host_settings_;
-    standin::HostContextRecord host_context_;
-    bool loaded_ = false, described_ = false;
-    size_t blocks_at_load_ = 0;
-    size_t log_seen_ = 0;
-    Event health_;
+    PluginHealth health_;
 
     MatchWorld model_;
     std::map<std::string, ServerObject> objects_;
