@@ -1,8 +1,11 @@
 #include "sim/match.h"
 
+#include "sim/expectations.h"
 #include "sim/hosted_plugin.h"
-#include "sim/judgement.h"
-#include "sim/names.h"
+#include "sim/judgement_watch.h"
+#include "sim/match_clock.h"
+#include "sim/match_summary.h"
+#include "sim/named_world.h"
 #include "sim/plugin_health.h"
 #include "standin/allocator.h"
 #include "standin/command_table.h"
@@ -11,11 +14,6 @@
 #include "standin/server_image.h"
 #include "standin/working_directory.h"
 #include "standin/world.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <map>
 
 namespace sim {
 
@@ -30,15 +28,14 @@ class Match {
           const Event_Sink& report)
         : scenario_(scenario), options_(options), report_(report), plugin_(plugin, report) {}
 
+    // A fresh server for the match: its working directory with the settings file, the
+    // stand-in's records cleared, the server's image in place.
     MatchResult Play() {
         if (!settings_.Prepare(scenario_, options_, result_.Error))
             return Fail();
         standin::WorkingDirectory directory("tarnwick-sim-");
-        std::string why;
-        if (!directory.Ready(why)) {
-            result_.Error = why;
+        if (!directory.Ready(result_.Error))
             return Fail();
-        }
         settings_.Write_File();
 
         standin::Reset_Allocator();
@@ -46,7 +43,6 @@ class Match {
         standin::Reset_Ini();
         standin::Clear_Message_Boxes();
         standin::World world;
-        world_ = &world;
         if (!standin::Plant_Server_Image({Server_Build})) {
             result_.Error = "this process cannot lay out the server's image (0x401000..0x870000)";
             return Fail();
@@ -54,367 +50,67 @@ class Match {
         report_(
             {"match", -1, "match: " + scenario_.File, {Text_Field("scenario", scenario_.File)}});
         report_(settings_.Described());
-        if (!plugin_.Load(world, result_.Error))
-            return Fail();
-        health_.Note_Load();
-        world.After_Timer = [this](ServerObject object) { Judged(object); };
-        plugin_.Describe(settings_.Section());
-        if (!plugin_.Start(result_.Error))
-            return Fail();
-        for (const Step& step : scenario_.Steps)
-            Run(step);
-        Drain();
-        plugin_.Stop();
-        console_lines_ = world.Console_Lines;
-        plugin_.Unload();
-        world.After_Timer = nullptr;
-        health_.Check(world);
-        result_.Health_Problems = health_.Problems();
-        world_ = nullptr;
-        Summarise();
-        return result_;
+        return Play_On(world);
     }
 
   private:
-    // --- The match
+    // The plugin loaded and started, the scenario's steps, the clock run on until every
+    // charge was judged, the plugin unloaded; then what it left behind, the expectations
+    // and the summary.
+    MatchResult Play_On(standin::World& world) {
+        NamedWorld named(world, report_);
+        JudgementWatch watch(world, named, settings_.Report(), report_);
+        MatchClock clock(world, [&watch] { watch.Note_Console_Lines(); });
+        if (!plugin_.Load(world, result_.Error))
+            return Fail();
+        health_.Note_Load();
+        plugin_.Describe(settings_.Section());
+        if (!plugin_.Start(result_.Error))
+            return Fail();
 
-    void Run(const Step& step) {
+        world.After_Timer = [&watch](ServerObject object) { watch.Judged(object); };
+        for (const Step& step : scenario_.Steps) {
+            Run(step, named, clock);
+            watch.Note_Console_Lines();
+        }
+        clock.Drain();
+        plugin_.Stop();
+        const std::vector<std::string> pages = world.Console_Lines;
+        plugin_.Unload();
+        world.After_Timer = nullptr;
+
+        health_.Check(world);
+        result_.Health_Problems = health_.Problems();
+        report_(health_.Described());
+        ExpectationCheck expectations(watch.Verdicts(), pages, report_);
+        for (const Expectation& e : scenario_.Expectations)
+            expectations.Check(e);
+        result_.Expectations = expectations.Checked();
+        result_.Failed_Expectations = expectations.Failed();
+        report_(Summary_Event({named.Charges_Placed(), watch.Removed(), watch.Kept(), watch.Pages(),
+                               result_.Expectations, result_.Failed_Expectations,
+                               result_.Health_Problems == 0}));
+        result_.Played = true;
+        return result_;
+    }
+
+    void Run(const Step& step, NamedWorld& named, MatchClock& clock) {
         switch (step.Kind) {
         case StepKind::Create:
-            Create(*scenario_.Find(step.Name));
+            // The server created a game object: the plugin host passes it to every hook.
+            plugin_.Object_Created(named.Create(*scenario_.Find(step.Name)));
+            clock.Note_Timers();
             break;
         case StepKind::Board:
+            named.Board(step);
+            break;
         case StepKind::Leave:
-            Seat(step);
+            named.Leave(step);
             break;
         case StepKind::Until:
-            Advance_To(step.Time);
+            clock.Advance_To(step.Time);
             break;
         }
-        Note_Console_Lines();
-    }
-
-    ServerObject Object_Of(const std::string& name) const {
-        auto it = objects_.find(name);
-        return it == objects_.end() ? nullptr : it->second;
-    }
-
-    std::string Description_Of(const Thing& t) const {
-        std::string team = "team " + std::to_string(t.Team);
-        switch (t.Kind) {
-        case ThingKind::Player:
-            return "player id " + std::to_string(t.Id) + ", " + team;
-        case ThingKind::Vehicle:
-            return (t.Harvester ? "harvester " + t.Preset
-                                : "vehicle" + (t.Preset.empty() ? "" : " " + t.Preset)) +
-                   ", " + team + ", " + std::to_string(t.Seats) +
-                   (t.Seats == 1 ? " seat" : " seats") + (t.Protected ? ", protected" : "");
-        case ThingKind::Object:
-            return "object" + (t.Preset.empty() ? "" : " " + t.Preset) + ", " + team +
-                   (t.Protected ? ", protected" : "");
-        case ThingKind::Charge:
-            return std::string(Kind_Name(t.Kind_Of_Charge)) + " charge of " +
-                   (t.Owner.empty() ? std::string("nobody") : Quoted(t.Owner)) + ", " + team;
-        }
-        return team;
-    }
-
-    void Create(const Thing& t) {
-        standin::World& w = *world_;
-        ServerObject object = nullptr;
-        switch (t.Kind) {
-        case ThingKind::Player:
-            object = w.Add_Soldier(t.Team, t.Id);
-            break;
-        case ThingKind::Vehicle:
-            object = w.Add_Vehicle(t.Team, t.Seats, t.Preset);
-            break;
-        case ThingKind::Object:
-            object = w.Add_Object(t.Team, t.Preset, t.Protected);
-            break;
-        case ThingKind::Charge:
-            object =
-                w.Add_Charge(t.Kind_Of_Charge, Object_Of(t.Owner), Object_Of(t.Target), t.Team);
-            charge_of_[object] = t.Name;
-            break;
-        }
-        if (t.Protected)
-            w.Set_Protected_Target(object, true);
-        objects_[t.Name] = object;
-        ThingState& state = model_.Things[t.Name];
-        state.Definition = &t;
-        state.Live = true;
-        state.Seats.assign(t.Kind == ThingKind::Vehicle ? static_cast<size_t>(t.Seats) : 0, "");
-
-        Event e{t.Kind == ThingKind::Charge ? "placed" : "created", w.Clock()};
-        if (t.Kind == ThingKind::Charge) {
-            const ThingState* target = t.Target.empty() ? nullptr : model_.Find(t.Target);
-            const std::string on = t.Target.empty() ? "nothing"
-                                                    : Quoted(t.Target) + " (" +
-                                                          Description_Of(*target->Definition) +
-                                                          (target->Live ? "" : ", gone") + ")";
-            e.Text = (t.Owner.empty() ? std::string("nobody") : t.Owner) + " places a " +
-                     Kind_Name(t.Kind_Of_Charge) + " charge " + Quoted(t.Name) + " on " + on;
-            ++placed_;
-            e.Fields = {Text_Field("charge", t.Name), Text_Field("owner", t.Owner),
-                        Text_Field("kind", Kind_Name(t.Kind_Of_Charge)),
-                        Text_Field("on", t.Target)};
-        } else {
-            e.Text = Quoted(t.Name) + " comes into the game: " + Description_Of(t);
-            e.Fields = {Text_Field("name", t.Name), Text_Field("what", Description_Of(t))};
-        }
-        report_(e);
-        // The server created a game object: the plugin host passes it to every hook.
-        plugin_.Object_Created(object);
-        Note_Timers();
-    }
-
-    void Seat(const Step& step) {
-        if (step.Kind == StepKind::Board) {
-            world_->Seat(Object_Of(step.Vehicle), step.Seat, Object_Of(step.Name));
-            model_.Things[step.Vehicle].Seats[static_cast<size_t>(step.Seat)] = step.Name;
-            report_({"boarded",
-                     world_->Clock(),
-                     step.Name + " boards " + Quoted(step.Vehicle) + ", seat " +
-                         std::to_string(step.Seat + 1),
-                     {Text_Field("player", step.Name), Text_Field("vehicle", step.Vehicle),
-                      Number_Field("seat", step.Seat + 1)}});
-            return;
-        }
-        for (auto& entry : model_.Things) {
-            std::vector<std::string>& seats = entry.second.Seats;
-            for (size_t i = 0; i < seats.size(); ++i)
-                if (seats[i] == step.Name) {
-                    seats[i].clear();
-                    world_->Seat(Object_Of(entry.first), static_cast<int>(i), nullptr);
-                    report_(
-                        {"left",
-                         world_->Clock(),
-                         step.Name + " leaves " + Quoted(entry.first),
-                         {Text_Field("player", step.Name), Text_Field("vehicle", entry.first)}});
-                }
-        }
-    }
-
-    // --- The clock
-
-    struct PendingTimer {
-        double Due;
-        ServerObject Object;
-    };
-
-    void Note_Timers() {
-        const auto& starts = world_->Timer_Starts;
-        for (; timers_seen_ < starts.size(); ++timers_seen_)
-            pending_.push_back({world_->Clock() + static_cast<double>(starts[timers_seen_].Seconds),
-                                starts[timers_seen_].Object});
-    }
-
-    // One step of the server's clock, landing exactly at `time` or just past it.
-    void Step_To(double time) {
-        const double now = world_->Clock();
-        double step = time > now ? time - now : 0;
-        while (now + step < time)
-            step = std::nextafter(step, std::numeric_limits<double>::infinity());
-        world_->Advance_Clock(step);
-        Note_Timers();
-        const double after = world_->Clock();
-        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                      [after](const PendingTimer& t) { return t.Due <= after; }),
-                       pending_.end());
-        Note_Console_Lines();
-    }
-
-    // Runs the clock on to `time`, stopping at every moment a timer is due, so each
-    // judgement is reported at its own time.
-    void Advance_To(double time) {
-        for (;;) {
-            double next = std::numeric_limits<double>::infinity();
-            for (const PendingTimer& t : pending_)
-                next = std::min(next, t.Due);
-            if (next > time)
-                break;
-            Step_To(next);
-        }
-        if (time > world_->Clock())
-            Step_To(time);
-    }
-
-    // After the last step, until every timer has fired.
-    void Drain() {
-        while (!pending_.empty()) {
-            double last = world_->Clock();
-            for (const PendingTimer& t : pending_)
-                last = std::max(last, t.Due);
-            Advance_To(last);
-        }
-    }
-
-    // --- Judgements
-
-    void Judged(ServerObject object) {
-        auto named = charge_of_.find(object);
-        const std::vector<std::string>& console = world_->Console_Lines;
-        std::vector<std::string> pages(console.begin() + static_cast<long>(console_seen_),
-                                       console.end());
-        console_seen_ = console.size();
-        bool removed = false;
-        for (; removed_seen_ < world_->Removed_Charges.size(); ++removed_seen_) {
-            ServerObject gone = world_->Removed_Charges[removed_seen_];
-            removed = removed || gone == object;
-            auto other = charge_of_.find(gone);
-            if (other != charge_of_.end())
-                model_.Things[other->second].Live = false;
-            if (gone != object)
-                report_({"anomaly",
-                         world_->Clock(),
-                         "the plugin removed " +
-                             (other == charge_of_.end() ? std::string("an object")
-                                                        : Quoted(other->second)) +
-                             " while judging another charge",
-                         {}});
-        }
-        if (named == charge_of_.end())
-            return;
-        const Thing& charge = *scenario_.Find(named->second);
-        // The world as the plugin saw it: before this removal took effect.
-        ThingState& state = model_.Things[charge.Name];
-        const bool live = state.Live;
-        state.Live = true;
-        const Situation situation = Situation_Of(model_, charge, settings_.Report());
-        state.Live = live && !removed;
-        const PlayerId owner_id = model_.Owner_Id(charge);
-        Verdict verdict = Judge(situation, removed, pages, owner_id, settings_.Report());
-        verdicts_[charge.Name] = verdict;
-        removed ? ++removed_ : ++kept_;
-        pages_ += pages.size();
-
-        std::string text = Quoted(charge.Name) + (removed ? " removed" : " stays");
-        if (removed && verdict.By != Rule::None)
-            text += std::string(" by ") + Rule_Name(verdict.By);
-        text += ": " + verdict.Reason;
-        if (!verdict.How.empty())
-            text += "\n" + verdict.How;
-        for (const std::string& page : pages)
-            text += "\npage: " + page;
-        if (removed && pages.empty() && !verdict.Silence.empty())
-            text += "\nno page: " + verdict.Silence;
-        report_({"judged",
-                 world_->Clock(),
-                 text,
-                 {Text_Field("charge", charge.Name), Flag_Field("removed", removed),
-                  Text_Field("rule", removed ? Rule_Name(verdict.By) : "none"),
-                  Text_Field("reason", verdict.Reason), Text_Field("how", verdict.How),
-                  Texts_Field("pages", pages), Text_Field("no_page", verdict.Silence)}});
-    }
-
-    // Console lines that came outside a judgement.
-    void Note_Console_Lines() {
-        const std::vector<std::string>& console = world_->Console_Lines;
-        for (; console_seen_ < console.size(); ++console_seen_) {
-            report_({"console",
-                     world_->Clock(),
-                     "console: " + console[console_seen_],
-                     {Text_Field("line", console[console_seen_])}});
-            ++pages_;
-        }
-    }
-
-    // --- Expectations and summary
-
-    std::string Seen_Of(const std::string& charge) const {
-        auto it = verdicts_.find(charge);
-        if (it == verdicts_.end())
-            return Quoted(charge) + " was never judged";
-        const Verdict& v = it->second;
-        if (!v.Removed)
-            return Quoted(charge) + " stayed (" + v.Reason + ")";
-        return Quoted(charge) + " removed by " + Rule_Name(v.By) + " (" + v.Reason + ")";
-    }
-
-    std::string Pages_Seen() const {
-        const std::vector<std::string>& console = console_lines_;
-        if (console.empty())
-            return "no page was sent";
-        std::string text =
-            std::to_string(console.size()) + (console.size() == 1 ? " page" : " pages");
-        for (const std::string& line : console)
-            text += "\n  \"" + line + "\"";
-        return text;
-    }
-
-    void Check(const Expectation& e, std::vector<bool>& page_used) {
-        std::string expected, seen;
-        bool met = false;
-        switch (e.Kind) {
-        case ExpectKind::Removed: {
-            expected = Quoted(e.Charge) + " removed" +
-                       (e.By == Rule::None ? "" : std::string(" by ") + Rule_Name(e.By));
-            auto it = verdicts_.find(e.Charge);
-            met = it != verdicts_.end() && it->second.Removed &&
-                  (e.By == Rule::None || it->second.By == e.By);
-            seen = Seen_Of(e.Charge);
-            break;
-        }
-        case ExpectKind::Stays: {
-            expected = Quoted(e.Charge) + " stays";
-            auto it = verdicts_.find(e.Charge);
-            met = it != verdicts_.end() && !it->second.Removed;
-            seen = Seen_Of(e.Charge);
-            break;
-        }
-        case ExpectKind::Page:
-            expected = "the page \"" + e.Line + "\"";
-            for (size_t i = 0; i < console_lines_.size() && !met; ++i)
-                if (!page_used[i] && console_lines_[i] == e.Line)
-                    met = page_used[i] = true;
-            seen = met ? "it was sent" : Pages_Seen();
-            break;
-        case ExpectKind::Page_Count:
-            expected = std::to_string(e.Count) + (e.Count == 1 ? " page" : " pages");
-            met = console_lines_.size() == e.Count;
-            seen = Pages_Seen();
-            break;
-        }
-        ++result_.Expectations;
-        if (!met)
-            ++result_.Failed_Expectations;
-        const std::string where = To_String(e.At);
-        report_(
-            {"expectation",
-             -1,
-             met ? where + ": met: " + expected
-                 : where + ": expectation FAILED\nexpected: " + expected + "\nseen:     " + seen,
-             {Text_Field("at", where), Flag_Field("met", met), Text_Field("expected", expected),
-              Text_Field("seen", seen)}});
-    }
-
-    void Summarise() {
-        report_(health_.Described());
-        std::vector<bool> page_used(console_lines_.size(), false);
-        for (const Expectation& e : scenario_.Expectations)
-            Check(e, page_used);
-        const size_t unjudged = placed_ - removed_ - kept_;
-        std::string text =
-            "summary: " + std::to_string(placed_) + (placed_ == 1 ? " charge" : " charges") +
-            " placed, " + std::to_string(removed_) + " removed, " + std::to_string(kept_) +
-            " stayed" + (unjudged ? ", " + std::to_string(unjudged) + " never judged" : "") + "; " +
-            std::to_string(pages_) + (pages_ == 1 ? " page" : " pages") + " sent";
-        if (result_.Expectations)
-            text += "; " + std::to_string(result_.Expectations - result_.Failed_Expectations) +
-                    " of " + std::to_string(result_.Expectations) + " expectations met";
-        report_({"summary",
-                 -1,
-                 text,
-                 {Number_Field("placed", static_cast<double>(placed_)),
-                  Number_Field("removed", static_cast<double>(removed_)),
-                  Number_Field("stayed", static_cast<double>(kept_)),
-                  Number_Field("never_judged", static_cast<double>(unjudged)),
-                  Number_Field("pages", static_cast<double>(pages_)),
-                  Number_Field("expectations", static_cast<double>(result_.Expectations)),
-                  Number_Field("failed", static_cast<double>(result_.Failed_Expectations)),
-                  Flag_Field("healthy", result_.Health_Problems == 0)}});
-        result_.Played = true;
     }
 
     MatchResult Fail() {
@@ -428,21 +124,9 @@ class Match {
     const MatchOptions& options_;
     const Event_Sink& report_;
     HostedPlugin plugin_;
-    MatchResult result_;
-
     MatchSettings settings_;
-
-    standin::World* world_ = nullptr;
     PluginHealth health_;
-
-    MatchWorld model_;
-    std::map<std::string, ServerObject> objects_;
-    std::map<ServerObject, std::string> charge_of_;
-    std::vector<PendingTimer> pending_;
-    size_t timers_seen_ = 0, console_seen_ = 0, removed_seen_ = 0;
-    std::map<std::string, Verdict> verdicts_;
-    size_t placed_ = 0, removed_ = 0, kept_ = 0, pages_ = 0;
-    std::vector<std::string> console_lines_; // every line the console received
+    MatchResult result_;
 };
 
 } // namespace
