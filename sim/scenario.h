@@ -53,6 +53,8 @@ enum class Rule {
 const char* Rule_Name(Rule rule);
 // The rule of a name (as Rule_Name gives it, any letter case); Rule::None for none.
 Rule Rule_Named(const std::string& name);
+// The names of the rules (none aside), joined by ", ".
+std::string Rule_Names_Listed();
 
 enum class StepKind {
     Create, // a thing comes into the game (a charge: it is placed)
