@@ -1,5 +1,5 @@
-// How the simulator's messages write what a scenario names: a name in single quotes, and a
-// kind of charge by the word scenarios use for it.
+// How the simulator writes what a scenario names (a name in single quotes, a kind of
+// charge by the word scenarios use for it) and compares names written in any letter case.
 #pragma once
 
 #include "host/server_object.h"
@@ -13,5 +13,8 @@ std::string Quoted(const std::string& name);
 
 // "remote", "timed" or "proximity".
 const char* Kind_Name(C4Kind kind);
+
+// ASCII letters match in either case; every other byte must be equal.
+bool Equal_Ignoring_Case(const char* a, const char* b);
 
 } // namespace sim

@@ -1,6 +1,5 @@
 #include "sim/scenario.h"
 
-#include "engine/ascii.h"
 #include "sim/expect_statements.h"
 #include "sim/names.h"
 #include "sim/scenario_statement.h"
@@ -123,7 +122,7 @@ std::string Rule_Names_Listed() {
 
 Rule Rule_Named(const std::string& name) {
     for (const RuleName& r : Rule_Names)
-        if (Ascii_Equal_Ignoring_Case(r.Name, name.c_str()))
+        if (Equal_Ignoring_Case(r.Name, name.c_str()))
             return r.Value;
     return Rule::None;
 }
