@@ -7,16 +7,11 @@
 
 namespace sim {
 
-class ExpectStatements {
+class ExpectStatements : StatementReader {
   public:
-    ExpectStatements(Statement& statement, Scenario& scenario)
-        : statement_(statement), scenario_(scenario) {}
+    using StatementReader::StatementReader;
 
     void Expect();
-
-  private:
-    Statement& statement_;
-    Scenario& scenario_;
 };
 
 } // namespace sim

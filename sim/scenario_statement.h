@@ -67,4 +67,15 @@ class Statement {
     size_t next_ = 0;
 };
 
+// What a reader of statements works on: the statement at hand and the scenario it adds to.
+class StatementReader {
+  public:
+    StatementReader(Statement& statement, Scenario& scenario)
+        : statement_(statement), scenario_(scenario) {}
+
+  protected:
+    Statement& statement_;
+    Scenario& scenario_;
+};
+
 } // namespace sim

@@ -10,19 +10,14 @@
 
 namespace sim {
 
-class SettingsStatements {
+class SettingsStatements : StatementReader {
   public:
-    SettingsStatements(Statement& statement, Scenario& scenario)
-        : statement_(statement), scenario_(scenario) {}
+    using StatementReader::StatementReader;
 
     void Settings();
     // The text after 'ini', taken as written: the settings file's own syntax.
     void Ini(const std::string& text);
     void Section();
-
-  private:
-    Statement& statement_;
-    Scenario& scenario_;
 };
 
 } // namespace sim

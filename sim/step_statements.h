@@ -13,10 +13,9 @@
 
 namespace sim {
 
-class StepStatements {
+class StepStatements : StatementReader {
   public:
-    StepStatements(Statement& statement, Scenario& scenario)
-        : statement_(statement), scenario_(scenario) {}
+    using StatementReader::StatementReader;
 
     void Player();
     // `what` is "vehicle", "harvester" or "object".
@@ -30,8 +29,6 @@ class StepStatements {
   private:
     void Add(Thing thing);
 
-    Statement& statement_;
-    Scenario& scenario_;
     double now_ = 0;
     std::map<std::string, std::vector<std::string>> seats_; // vehicle: who sits where
     std::map<std::string, std::string> aboard_;             // player: vehicle
