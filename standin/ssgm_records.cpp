@@ -69,7 +69,6 @@ void Release_Host_String(const unsigned char* s) {
 } // namespace
 
 HostVersionRecord::HostVersionRecord() {
-    std::memset(bytes_, Unused_Fill, sizeof bytes_);
     Put_Empty_Host_String(bytes_ + Version_Record_Version);
 }
 
@@ -82,7 +81,6 @@ HostText HostVersionRecord::Version() const {
 }
 
 HostPluginRecord::HostPluginRecord() {
-    std::memset(bytes_, Unused_Fill, sizeof bytes_);
     Put_Empty_Host_String(bytes_ + Plugin_Record_Title);
     Put_Empty_Host_String(bytes_ + Plugin_Record_Version);
 }
@@ -101,7 +99,6 @@ HostText HostPluginRecord::Version() const {
 }
 
 HostSettingsRecord::HostSettingsRecord() {
-    std::memset(bytes_, Unused_Fill, sizeof bytes_);
     Set_File_Log_All(false);
     Set_Console_Echo(false);
     Set_Log_File_Prefix("");
@@ -122,7 +119,6 @@ void HostSettingsRecord::Set_Log_File_Prefix(const std::string& prefix) {
 }
 
 HostContextRecord::HostContextRecord(const std::string& section_name) {
-    std::memset(bytes_, Unused_Fill, sizeof bytes_);
     Set_Section_Name(section_name);
 }
 

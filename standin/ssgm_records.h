@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 struct PluginHostSettings;
@@ -39,6 +40,21 @@ constexpr size_t Context_Size = 260;
 constexpr unsigned char Unused_Fill = 0xA5;
 } // namespace ssgm_layout
 
+// A record's bytes: filler at first, where the plugin has no business reading or writing.
+template <size_t Size> class RecordBytes {
+  public:
+    RecordBytes(const RecordBytes&) = delete;
+    RecordBytes& operator=(const RecordBytes&) = delete;
+
+    unsigned char Byte(size_t offset) const { return bytes_[offset]; }
+
+  protected:
+    RecordBytes() { std::memset(bytes_, ssgm_layout::Unused_Fill, Size); }
+    ~RecordBytes() = default;
+
+    alignas(4) unsigned char bytes_[Size];
+};
+
 // A host string the plugin wrote, as SSGM reads it back.
 struct HostText {
     std::string Text;
@@ -46,47 +62,33 @@ struct HostText {
 };
 
 // What SSGM_Check_Version fills in: the version of the host interface and a flag.
-class HostVersionRecord {
+class HostVersionRecord : public RecordBytes<ssgm_layout::Version_Record_Size> {
   public:
-    HostVersionRecord(); // an empty version text, every other byte filler
+    HostVersionRecord(); // an empty version text
     // SSGM frees the record: a text the plugin put into a block gives the block back to
     // the server's allocator.
     ~HostVersionRecord();
-    HostVersionRecord(const HostVersionRecord&) = delete;
-    HostVersionRecord& operator=(const HostVersionRecord&) = delete;
 
     HostText Version() const;
-    unsigned char Byte(size_t offset) const { return bytes_[offset]; }
 
     void* Record() { return bytes_; }
-
-  private:
-    alignas(4) unsigned char bytes_[ssgm_layout::Version_Record_Size];
 };
 
 // What SSGM_Plugin_Load fills in: the plugin's title and version.
-class HostPluginRecord {
+class HostPluginRecord : public RecordBytes<ssgm_layout::Plugin_Record_Size> {
   public:
-    HostPluginRecord();  // empty texts, every other byte filler
+    HostPluginRecord();  // empty texts
     ~HostPluginRecord(); // as SSGM frees it: blocks of the texts given back
-    HostPluginRecord(const HostPluginRecord&) = delete;
-    HostPluginRecord& operator=(const HostPluginRecord&) = delete;
 
     HostText Title() const;
     HostText Version() const;
-    unsigned char Byte(size_t offset) const { return bytes_[offset]; }
 
     void* Record() { return bytes_; }
-
-  private:
-    alignas(4) unsigned char bytes_[ssgm_layout::Plugin_Record_Size];
 };
 
-class HostSettingsRecord {
+class HostSettingsRecord : public RecordBytes<ssgm_layout::Settings_Size> {
   public:
     HostSettingsRecord(); // FileLogAll and ConsoleEcho clear, an empty prefix
-    HostSettingsRecord(const HostSettingsRecord&) = delete;
-    HostSettingsRecord& operator=(const HostSettingsRecord&) = delete;
 
     void Set_File_Log_All(bool on);
     void Set_Console_Echo(bool on);
@@ -96,23 +98,17 @@ class HostSettingsRecord {
     PluginHostSettings* Record() { return reinterpret_cast<PluginHostSettings*>(bytes_); }
 
   private:
-    alignas(4) unsigned char bytes_[ssgm_layout::Settings_Size];
     std::string long_prefix_;
 };
 
-class HostContextRecord {
+class HostContextRecord : public RecordBytes<ssgm_layout::Context_Size> {
   public:
     explicit HostContextRecord(const std::string& section_name = "");
-    HostContextRecord(const HostContextRecord&) = delete;
-    HostContextRecord& operator=(const HostContextRecord&) = delete;
 
     // Names longer than the record holds are cut to fit.
     void Set_Section_Name(const std::string& name);
 
     PluginHostContext* Record() { return reinterpret_cast<PluginHostContext*>(bytes_); }
-
-  private:
-    alignas(4) unsigned char bytes_[ssgm_layout::Context_Size];
 };
 
 } // namespace standin
