@@ -1,5 +1,5 @@
 // The plugin's life from load to unload: attach, start (once the server's command table
-// is in) and the three plugin-host exports (declared in plugin/exports.h).
+// is in) and stop, which the exports (plugin/exports.cpp) call.
 #pragma once
 
 // The attach handler's work, for the process attaching the library: binds the server's
@@ -11,6 +11,10 @@ void Plugin_Attach();
 // none of that and tells the operator once (Unsupported_Build_Line, header "_GENERAL",
 // and on standard output).
 void Plugin_Start();
+
+// Withdraws the object-create hook, destroys the settings record (which deletes the
+// temporary copy of the settings file) and gives both records back to the server.
+void Plugin_Stop();
 
 // Set once the operator has been told; the line is not repeated.
 extern bool Unsupported_Build_Reported;

@@ -29,7 +29,7 @@ TEST_F(GameObjects, every_query_gives_its_missing_value_for_null_and_asks_the_se
     EXPECT_FALSE(Object_Is_Vehicle(nullptr));
     EXPECT_EQ(Vehicle_Occupants(nullptr), 0);
     EXPECT_EQ(Vehicle_First_Occupant(nullptr), nullptr);
-    EXPECT_FALSE(Object_Has_Watch_Script(nullptr));
+    EXPECT_FALSE(Object_Has_Script_Named(nullptr, "Brask_Tarnwick"));
     // One existence question per query (Vehicle_Occupants asks once through
     // Object_Is_Vehicle), each about null.
     EXPECT_EQ(world().Null_Existence_Queries, 11u);
@@ -52,7 +52,7 @@ TEST_F(GameObjects, a_dead_object_answers_like_no_object) {
     EXPECT_EQ(Object_Team(vehicle), 0);
     EXPECT_FALSE(Object_Is_Vehicle(vehicle));
     EXPECT_EQ(Vehicle_Occupants(vehicle), 0);
-    EXPECT_FALSE(Object_Has_Watch_Script(charge));
+    EXPECT_FALSE(Object_Has_Script_Named(charge, "Brask_Tarnwick"));
     Charge_Remove(charge);
     EXPECT_TRUE(world().Removed_Charges.empty());
 }
@@ -168,7 +168,7 @@ TEST_F(GameObjects, an_object_that_is_no_vehicle_has_no_occupants) {
     EXPECT_EQ(Vehicle_First_Occupant(building), nullptr);
 }
 
-TEST_F(GameObjects, the_watch_script_is_found_by_name_in_any_letter_case) {
+TEST_F(GameObjects, a_script_is_found_by_name_in_any_letter_case) {
     struct Case {
         std::vector<std::string> observers;
         bool found;
@@ -189,7 +189,7 @@ TEST_F(GameObjects, the_watch_script_is_found_by_name_in_any_letter_case) {
             trace += name + ",";
         }
         SCOPED_TRACE(trace);
-        EXPECT_EQ(Object_Has_Watch_Script(charge), c.found);
+        EXPECT_EQ(Object_Has_Script_Named(charge, "Brask_Tarnwick"), c.found);
     }
 }
 

@@ -4,8 +4,8 @@
 // 2011, 09:05:03, so the day's log file is srv_3-5-2011.txt.
 #pragma once
 
+#include "config/plugin_host.h"
 #include "fixed_clock.h"
-#include "plugin/plugin_state.h"
 #include "scratch_directory.h"
 #include "standin/ssgm_records.h"
 #include "standin_test.h"
@@ -48,9 +48,7 @@ class HostFilesTest : public StandinTest {
             lines.push_back(bytes.substr(start));
         return lines;
     }
-    static std::vector<std::string> Log_Lines() {
-        return Lines_Of(Log_File);
-    }
+    static std::vector<std::string> Log_Lines() { return Lines_Of(Log_File); }
 
     ScratchDirectory directory;
     FixedClock clock{LocalTime{2011, 3, 5, 9, 5, 3}};

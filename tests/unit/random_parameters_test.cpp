@@ -4,6 +4,7 @@
 // size with guard bytes on both sides: the join never writes outside its size and its
 // terminator, gives the parsed text back when there is room, and a prefix of it when
 // there is not.
+#include "plugin/exports.h"
 #include "scripts/script_registry.h"
 #include "standin/script_slots.h"
 #include "standin_test.h"

@@ -6,6 +6,7 @@
 // most once and only with a line the console takes, and calls nothing the server does not
 // serve.
 #include "config/c4_rule_settings.h"
+#include "plugin/exports.h"
 #include "rules/c4_rules.h"
 #include "rules/watch_script.h"
 #include "scripts/script_registry.h"

@@ -1,6 +1,7 @@
 // Scripts as the server sees them: found by name, laid out word by word, called through
 // their raw tables with the thiscall convention, given parameters, saved and loaded in
 // their chunk, and given back to the server's allocator.
+#include "plugin/exports.h"
 #include "scripts/script_registry.h"
 
 #include "standin/chunk_stream.h"

@@ -6,6 +6,7 @@
 #include "config/c4_rule_settings.h"
 #include "engine/game_objects.h"
 #include "host/ssgm.h"
+#include "plugin/exports.h"
 #include "scripts/script_registry.h"
 #include "standin/script_slots.h"
 #include "standin_test.h"

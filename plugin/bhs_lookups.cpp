@@ -1,8 +1,8 @@
-#include "plugin/script_commands.h"
+#include "plugin/bhs_lookups.h"
 
+#include "engine/command_offsets.h"
 #include "platform/platform.h"
 #include "plugin/bhs_functions.h"
-#include "plugin/plugin_lifecycle.h"
 #include "plugin/plugin_state.h"
 
 #include <cstddef>
@@ -101,33 +101,33 @@ struct Lookup {
 
 // In the order in which they are looked up (and a missing one is reported).
 constexpr Lookup lookups[] = {
-    {"New_Enable_Stealth", 708, nullptr},
-    {"New_Create_Explosion", 416, nullptr},
-    {"New_Create_Explosion_At_Bone", 420, nullptr},
-    {"New_Set_Fog_Enable", 700, nullptr},
-    {"New_Set_Fog_Range", 704, nullptr},
-    {"New_Set_War_Blitz", 680, nullptr},
-    {"New_Fade_Background_Music", 212, nullptr},
-    {"New_Set_Background_Music", 208, nullptr},
-    {"New_Stop_Background_Music", 216, nullptr},
-    {"New_Create_Sound", 172, nullptr},
-    {"New_Create_2D_Sound", 176, nullptr},
-    {"New_Create_2D_WAV_Sound", 180, nullptr},
-    {"New_Create_3D_WAV_Sound_At_Bone", 184, nullptr},
-    {"New_Create_3D_Sound_At_Bone", 188, nullptr},
-    {"New_Play_Building_Announcement", 656, nullptr},
-    {"New_Clear_Weapons", 796, nullptr},
-    {"New_Enable_Vehicle_Transitions", 728, nullptr},
-    {"New_Set_Player_Type", 252, nullptr},
-    {"New_Set_Screen_Fade_Color", 808, nullptr},
-    {"New_Set_Screen_Fade_Opacity", 812, nullptr},
-    {"New_Set_Display_Color", 304, nullptr},
-    {"New_Display_Text", 308, nullptr},
-    {"New_Display_Float", 312, nullptr},
-    {"New_Display_Int", 316, nullptr},
-    {"New_Select_Weapon", 136, nullptr},
-    {"New_Shake_Camera", 540, nullptr},
-    {"New_Set_Model", 160, nullptr},
+    {"New_Enable_Stealth", New_Enable_Stealth_Offset, nullptr},
+    {"New_Create_Explosion", New_Create_Explosion_Offset, nullptr},
+    {"New_Create_Explosion_At_Bone", New_Create_Explosion_At_Bone_Offset, nullptr},
+    {"New_Set_Fog_Enable", New_Set_Fog_Enable_Offset, nullptr},
+    {"New_Set_Fog_Range", New_Set_Fog_Range_Offset, nullptr},
+    {"New_Set_War_Blitz", New_Set_War_Blitz_Offset, nullptr},
+    {"New_Fade_Background_Music", New_Fade_Background_Music_Offset, nullptr},
+    {"New_Set_Background_Music", New_Set_Background_Music_Offset, nullptr},
+    {"New_Stop_Background_Music", New_Stop_Background_Music_Offset, nullptr},
+    {"New_Create_Sound", New_Create_Sound_Offset, nullptr},
+    {"New_Create_2D_Sound", New_Create_2D_Sound_Offset, nullptr},
+    {"New_Create_2D_WAV_Sound", New_Create_2D_WAV_Sound_Offset, nullptr},
+    {"New_Create_3D_WAV_Sound_At_Bone", New_Create_3D_WAV_Sound_At_Bone_Offset, nullptr},
+    {"New_Create_3D_Sound_At_Bone", New_Create_3D_Sound_At_Bone_Offset, nullptr},
+    {"New_Play_Building_Announcement", New_Play_Building_Announcement_Offset, nullptr},
+    {"New_Clear_Weapons", New_Clear_Weapons_Offset, nullptr},
+    {"New_Enable_Vehicle_Transitions", New_Enable_Vehicle_Transitions_Offset, nullptr},
+    {"New_Set_Player_Type", New_Set_Player_Type_Offset, nullptr},
+    {"New_Set_Screen_Fade_Color", New_Set_Screen_Fade_Color_Offset, nullptr},
+    {"New_Set_Screen_Fade_Opacity", New_Set_Screen_Fade_Opacity_Offset, nullptr},
+    {"New_Set_Display_Color", New_Set_Display_Color_Offset, nullptr},
+    {"New_Display_Text", New_Display_Text_Offset, nullptr},
+    {"New_Display_Float", New_Display_Float_Offset, nullptr},
+    {"New_Display_Int", New_Display_Int_Offset, nullptr},
+    {"New_Select_Weapon", New_Select_Weapon_Offset, nullptr},
+    {"New_Shake_Camera", New_Shake_Camera_Offset, nullptr},
+    {"New_Set_Model", New_Set_Model_Offset, nullptr},
     {"New_Enable_Stealth_Player", 0, &New_Enable_Stealth_Player},
     {"New_Set_Fog_Enable_Player", 0, &New_Set_Fog_Enable_Player},
     {"New_Set_Fog_Range_Player", 0, &New_Set_Fog_Range_Player},
@@ -150,8 +150,8 @@ constexpr Lookup lookups[] = {
     {"New_Display_Text_Player", 0, &New_Display_Text_Player},
     {"New_Display_Int_Player", 0, &New_Display_Int_Player},
     {"New_Display_Float_Player", 0, &New_Display_Float_Player},
-    {"New_Set_Obj_Radar_Blip_Shape", 372, nullptr},
-    {"New_Set_Obj_Radar_Blip_Color", 376, nullptr},
+    {"New_Set_Obj_Radar_Blip_Shape", New_Set_Obj_Radar_Blip_Shape_Offset, nullptr},
+    {"New_Set_Obj_Radar_Blip_Color", New_Set_Obj_Radar_Blip_Color_Offset, nullptr},
     {"New_Set_Obj_Radar_Blip_Shape_Player", 0, &New_Set_Obj_Radar_Blip_Shape_Player},
     {"New_Set_Obj_Radar_Blip_Color_Player", 0, &New_Set_Obj_Radar_Blip_Color_Player},
     {"NewAddObjectCreateHook", 0, &NewAddObjectCreateHook},
@@ -172,12 +172,12 @@ constexpr Lookup lookups[] = {
     {"Get_Vehicle_Limit", 0, &Get_Vehicle_Limit},
     {"Send_Message", 0, &Send_Message},
     {"Send_Message_Player", 0, &Send_Message_Player},
-    {"New_Display_Health_Bar", 788, nullptr},
+    {"New_Display_Health_Bar", New_Display_Health_Bar_Offset, nullptr},
     {"AddVersionHook", 0, &AddVersionHook},
     {"Set_Wireframe_Mode", 0, &Set_Wireframe_Mode},
-    {"New_Disable_All_Collisions", 80, nullptr},
-    {"New_Disable_Physical_Collisions", 84, nullptr},
-    {"New_Enable_Collisions", 88, nullptr},
+    {"New_Disable_All_Collisions", New_Disable_All_Collisions_Offset, nullptr},
+    {"New_Disable_Physical_Collisions", New_Disable_Physical_Collisions_Offset, nullptr},
+    {"New_Enable_Collisions", New_Enable_Collisions_Offset, nullptr},
     {"Load_New_HUD_INI", 0, &Load_New_HUD_INI},
     {"Remove_Weapon", 0, &Remove_Weapon},
     {"Update_PT_Data", 0, &Update_PT_Data},
@@ -241,19 +241,4 @@ void Look_Up_Bhs_Functions(CommandTable* table) {
             Set_Command_Entry(table, lookup.Table_Offset, function);
         }
     }
-}
-
-extern "C" bool Set_Script_Commands(ScriptCommands* commands) {
-    // Kept before the check, so a refused table stays the one referenced.
-    Command_Table = commands ? commands->Table : nullptr;
-    if (!Command_Table || Command_Table->Size != Command_Table_Size ||
-        Command_Table->Version != Command_Table_Version)
-        return false;
-    Look_Up_Bhs_Functions(Command_Table);
-    Plugin_Start();
-    return true;
-}
-
-extern "C" void Set_Request_Destroy_Func(Request_Destroy_Fn callback) {
-    Request_Destroy_Callback = callback;
 }

@@ -1,5 +1,6 @@
+#include "engine/host_string.h"
+
 #include "engine/host_memory.h"
-#include "host/ssgm.h"
 
 #include <cstring>
 

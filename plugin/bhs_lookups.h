@@ -1,4 +1,4 @@
-// Receiving the server's command table and completing it with bhs.dll's functions.
+// Completing the server's command table with bhs.dll's functions, and keeping the rest.
 #pragma once
 
 #include "plugin/exports.h"
