@@ -6,7 +6,7 @@
 
 #include "standin/chunk_stream.h"
 #include "standin/script_slots.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <cstring>
 #include <memory>

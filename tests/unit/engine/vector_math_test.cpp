@@ -5,7 +5,7 @@
 
 #include "host/host_addresses.h"
 #include "standin/server_image.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <cmath>
 #include <cstring>

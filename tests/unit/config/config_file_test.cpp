@@ -4,7 +4,7 @@
 #include "config/config_file.h"
 
 #include "host/host_addresses.h"
-#include "host_files_test.h"
+#include "tests/support/host_files_test.h"
 #include "platform/platform.h"
 #include "standin/ini.h"
 

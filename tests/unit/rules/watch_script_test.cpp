@@ -9,7 +9,7 @@
 #include "plugin/exports.h"
 #include "scripts/script_registry.h"
 #include "standin/script_slots.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <functional>
 #include <string>

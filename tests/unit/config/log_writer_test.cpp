@@ -2,7 +2,7 @@
 // plugin host's settings, the file's name and line format, and the two formatters.
 #include "config/log_writer.h"
 
-#include "host_files_test.h"
+#include "tests/support/host_files_test.h"
 
 #include <ctime>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "config/c4_rule_settings.h"
 #include "rules/c4_counts.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <functional>
 #include <string>

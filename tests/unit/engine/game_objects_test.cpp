@@ -3,7 +3,7 @@
 #include "engine/game_objects.h"
 
 #include "host/host_addresses.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <cstring>
 #include <string>

@@ -2,8 +2,8 @@
 // text written into the caller's buffer without going past its size.
 #include "standin/ini.h"
 
-#include "scratch_directory.h"
-#include "standin_test.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/standin_test.h"
 
 #include <climits>
 #include <cstring>

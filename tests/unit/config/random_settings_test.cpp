@@ -7,7 +7,7 @@
 // at most per load, and every block and INI object given back.
 #include "config/c4_rule_settings.h"
 #include "config/settings_loading.h"
-#include "host_files_test.h"
+#include "tests/support/host_files_test.h"
 
 #include <random>
 #include <string>

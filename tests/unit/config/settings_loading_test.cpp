@@ -5,7 +5,7 @@
 
 #include "config/c4_rule_settings.h"
 #include "host/host_addresses.h"
-#include "host_files_test.h"
+#include "tests/support/host_files_test.h"
 #include "standin/ini.h"
 
 #include <string>

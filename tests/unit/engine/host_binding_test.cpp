@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "standin/server_image.h"
 #include "standin/server_range.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "config/plugin_host.h"
-#include "fixed_clock.h"
-#include "scratch_directory.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/scratch_directory.h"
 #include "standin/ssgm_records.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <string>
 #include <vector>

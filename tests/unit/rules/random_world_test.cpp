@@ -10,7 +10,7 @@
 #include "rules/c4_rules.h"
 #include "rules/watch_script.h"
 #include "scripts/script_registry.h"
-#include "standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <algorithm>
 #include <climits>
