@@ -20,7 +20,8 @@ void Plugin_Stop();
 extern bool Unsupported_Build_Reported;
 
 constexpr char Plugin_Title[] = "Tarnwick Plugin";
-constexpr char Plugin_Version[] = "1.0";
+// The project's version (the top CMakeLists.txt), also in the release package's name.
+constexpr char Plugin_Version[] = TARNWICK_PLUGIN_VERSION;
 constexpr char Host_Interface_Version[] = "2.0.2";
 constexpr char Unsupported_Build_Line[] =
     "Tarnwick Plugin: this server build is not supported; C4 rules are off";
