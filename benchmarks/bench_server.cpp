@@ -1,6 +1,7 @@
 #include "bench_server.h"
 
 #include "config/c4_rule_settings.h"
+#include "plugin/exports.h"
 #include "scripts/script_registry.h"
 #include "standin/allocator.h"
 #include "standin/command_table.h"

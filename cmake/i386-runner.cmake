@@ -22,7 +22,7 @@ if(NOT TARNWICK_I386_NATIVE)
     find_program(TARNWICK_QEMU_I386 qemu-i386)
     if(NOT TARNWICK_QEMU_I386)
         message(FATAL_ERROR "This kernel does not run 32-bit programs and qemu-i386 is missing: "
-                            "run scripts/setup")
+                            "run tools/setup")
     endif()
     message(STATUS "32-bit programs run under qemu-i386 (the kernel does not run them)")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-i386)

@@ -1,9 +1,9 @@
 #include "config/config_file.h"
 
 #include "config/log_writer.h"
+#include "config/plugin_host.h"
 #include "host/host_addresses.h"
 #include "platform/platform.h"
-#include "plugin/plugin_state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,8 @@
 #include "config/log_writer.h"
 
+#include "config/plugin_host.h"
+#include "engine/host_string.h"
 #include "platform/platform.h"
-#include "plugin/plugin_state.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // server hands it over before it can call anything that reaches here.
 #pragma once
 
+#include "engine/command_offsets.h"
 #include "host/command_table.h"
 
 inline int Cmd_Object_Exists(ServerObject object) {

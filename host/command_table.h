@@ -24,23 +24,6 @@ extern CommandTable* Command_Table;
 
 class ScriptClass;
 
-// Byte offsets (from the start of the table) of the commands the plugin calls.
-enum CommandOffset : uint32_t {
-    Cmd_Object_Exists_Offset = 108,
-    Cmd_Preset_Name_Offset = 116,
-    Cmd_Attach_Script_Offset = 120,
-    Cmd_Start_Timer_Offset = 128,
-    Cmd_Is_Protected_Target_Offset = 280,
-    Cmd_Save_Micro_Chunk_Offset = 320,
-    Cmd_Load_Open_Micro_Chunk_Offset = 328,
-    Cmd_Load_Micro_Chunk_Data_Offset = 332,
-    Cmd_Load_Close_Micro_Chunk_Offset = 340,
-    Cmd_Save_Begin_Chunk_Offset = 344,
-    Cmd_Save_End_Chunk_Offset = 348,
-    Cmd_Load_Open_Chunk_Offset = 352,
-    Cmd_Load_Close_Chunk_Offset = 356,
-};
-
 // Save and load handles are the server's; the plugin only passes them back.
 struct ChunkSaveData;
 struct ChunkLoadData;

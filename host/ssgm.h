@@ -27,13 +27,6 @@ static_assert(offsetof(HostString, Capacity) == 24, "capacity at byte 24");
 
 constexpr uint32_t Host_String_Inline_Capacity = 15;
 
-// The text of a host string, wherever it is kept.
-const char* Host_String_Text(const HostString& s);
-
-// Assigns a text: short texts in place, longer ones in a block from Host_Alloc, the old
-// block given back. Returns false, leaving the string as it was, when no block can be had.
-bool Host_String_Assign(HostString& s, const char* text);
-
 // Field offsets.
 constexpr size_t Version_Record_Version = 64;         // host string, written "2.0.2"
 constexpr size_t Version_Record_Flag = 92;            // one byte, written 0

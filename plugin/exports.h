@@ -21,7 +21,7 @@ struct ScriptCommands {
 };
 
 // BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-//   The attach handler (plugin/dll_main.cpp, in the DLL only). For reason 1 (process
+//   The attach handler (in the DLL only). For reason 1 (process
 //   attach) it turns off thread notifications for `module` and binds the server's
 //   addresses if the build is not yet recognised; other reasons do nothing. Returns TRUE.
 

@@ -2,11 +2,11 @@
 
 #include "config/c4_rule_settings.h"
 #include "config/log_writer.h"
+#include "config/plugin_host.h"
 #include "config/settings_loading.h"
 #include "engine/host_memory.h"
 #include "host/host_addresses.h"
 #include "plugin/bhs_functions.h"
-#include "plugin/exports.h"
 #include "plugin/plugin_state.h"
 #include "rules/watch_script.h"
 
@@ -82,27 +82,7 @@ void Plugin_Start() {
     Set_Message_Flags();
 }
 
-extern "C" bool SSGM_Check_Version(uint32_t, void* version_record) {
-    if (!version_record)
-        return true;
-    Host_String_Assign(Host_String_At(version_record, Version_Record_Version),
-                       Host_Interface_Version);
-    static_cast<unsigned char*>(version_record)[Version_Record_Flag] = 0;
-    return true;
-}
-
-extern "C" void SSGM_Plugin_Load(void* bhs_module, PluginHostSettings* settings,
-                                 PluginHostContext* context, uint32_t, void* plugin_record) {
-    if (plugin_record) {
-        Host_String_Assign(Host_String_At(plugin_record, Plugin_Record_Title), Plugin_Title);
-        Host_String_Assign(Host_String_At(plugin_record, Plugin_Record_Version), Plugin_Version);
-    }
-    Bhs_Module = bhs_module;
-    Host_Settings = settings;
-    Host_Context = context;
-}
-
-extern "C" void SSGM_Plugin_Unload() {
+void Plugin_Stop() {
     // The hook goes first: bhs.dll must not call it once its record is given back.
     Withdraw_Hook();
     delete Settings;

@@ -1,5 +1,5 @@
 // The plugin's life from load to unload: attach, start (once the server's command table
-// is in) and the three plugin-host exports (declared in plugin/exports.h).
+// is in) and stop, which the exports (plugin/exports.cpp) call.
 #pragma once
 
 // The attach handler's work, for the process attaching the library: binds the server's
@@ -12,11 +12,16 @@ void Plugin_Attach();
 // and on standard output).
 void Plugin_Start();
 
+// Withdraws the object-create hook, destroys the settings record (which deletes the
+// temporary copy of the settings file) and gives both records back to the server.
+void Plugin_Stop();
+
 // Set once the operator has been told; the line is not repeated.
 extern bool Unsupported_Build_Reported;
 
 constexpr char Plugin_Title[] = "Tarnwick Plugin";
-constexpr char Plugin_Version[] = "1.0";
+// The project's version (the top CMakeLists.txt), also in the release package's name.
+constexpr char Plugin_Version[] = TARNWICK_PLUGIN_VERSION;
 constexpr char Host_Interface_Version[] = "2.0.2";
 constexpr char Unsupported_Build_Line[] =
     "Tarnwick Plugin: this server build is not supported; C4 rules are off";

@@ -7,6 +7,9 @@
 #include "host/server_object.h"
 #include "scripts/script_class.h"
 
+// The name the watch script is registered, attached and found under.
+constexpr char Watch_Script_Name[] = "Brask_Tarnwick";
+
 // The activation timer's number.
 constexpr int32_t Activation_Timer = 1;
 
@@ -18,6 +21,11 @@ class Brask_Tarnwick : public ScriptImpClass {
     void THISCALL Notify_Timer(ServerObject object, int32_t number) override;
 };
 static_assert(sizeof(Brask_Tarnwick) == sizeof(ScriptImpClass), "the watch script adds no field");
+
+// Whether the object carries the watch script already.
+inline bool Object_Has_Watch_Script(ServerObject object) {
+    return Object_Has_Script_Named(object, Watch_Script_Name);
+}
 
 // The hook callback, called by bhs.dll for every new game object: attaches the watch
 // script to a live charge that does not have it yet.

@@ -1,4 +1,4 @@
-// The registry of script factories that Create_Script searches by name: a singly linked
+// The registry of script factories that the export Create_Script searches by name: a singly linked
 // list, filled by static registration when the library is loaded and emptied by the
 // factories' destructors when it is unloaded.
 #pragma once
@@ -71,7 +71,3 @@ template <class Script> class ScriptRegistrant : public ScriptFactory {
 // The first factory whose name equals `name` with ASCII letters in either case; null for
 // a null name or when there is none.
 ScriptFactory* Script_Factory_Named(const char* name);
-
-// The server's way to ask for a script by name: a new script of the registered class,
-// or null for a null or unknown name (or when no block can be had).
-extern "C" ScriptClass* Create_Script(const char* name);

@@ -1,5 +1,6 @@
 #include "standin/command_table.h"
 
+#include "engine/command_offsets.h"
 #include "standin/chunk_stream.h"
 #include "standin/world.h"
 

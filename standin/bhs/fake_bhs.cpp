@@ -31,8 +31,16 @@ void Record_Call(const char* name) {
 
 } // namespace
 
+// Exported by name: from the shared object or DLL it is built as, and from tarnwick-sim.exe,
+// which links it in and so is its own bhs.dll.
+#ifdef _WIN32
+#define FAKE_BHS_EXPORT extern "C" __declspec(dllexport)
+#else
+#define FAKE_BHS_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 #define FAKE_BHS_FUNCTION(name)                                                                    \
-    extern "C" __attribute__((visibility("default"))) int name() {                                 \
+    FAKE_BHS_EXPORT int name() {                                                                   \
         Record_Call(#name);                                                                        \
         return 0;                                                                                  \
     }
@@ -156,7 +164,6 @@ FAKE_BHS_FUNCTION(Display_Security_Dialog)
 FAKE_BHS_FUNCTION(AddPlayerLeaveHook)
 FAKE_BHS_FUNCTION(GetExplosionObj)
 
-#define FAKE_BHS_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Keeps the record's address (it must stay valid while registered) and answers its id.
 FAKE_BHS_EXPORT int NewAddObjectCreateHook(void* record) {

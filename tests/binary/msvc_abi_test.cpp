@@ -11,7 +11,7 @@
 #include "scripts/script_class.h"
 #include "standin/allocator.h"
 #include "standin/server_image.h"
-#include "tests/unit/standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include "standin/windows_api.h"
 #include "tests/binary/pe_file.h"
-#include "tests/unit/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 

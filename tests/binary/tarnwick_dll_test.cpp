@@ -6,8 +6,8 @@
 #include "standin/allocator.h"
 #include "standin/fake_bhs.h"
 #include "standin/windows_api.h"
-#include "tests/unit/scratch_directory.h"
-#include "tests/unit/standin_test.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/standin_test.h"
 
 #include <gmock/gmock.h>
 

@@ -7,8 +7,8 @@
 #include "standin/server_image.h"
 #include "standin/ssgm_records.h"
 #include "tests/plugin/plugin_under_test.h"
-#include "tests/unit/scratch_directory.h"
-#include "tests/unit/standin_test.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/standin_test.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,8 +1,8 @@
 // tarnwick-sim.exe, the Windows simulator, cannot run here; what it must be can be read
 // from the file: a program at the server's image base, that is its own bhs.dll.
 #include "platform/message_box_posix.h"
+#include "plugin/bhs_lookups.h"
 #include "plugin/plugin_state.h"
-#include "plugin/script_commands.h"
 #include "standin/command_table.h"
 #include "standin/fake_bhs.h"
 #include "standin/message_boxes.h"

@@ -1,5 +1,6 @@
 // The plugin scenarios on the plugin's own code, linked into this test program.
 #include "config/c4_rule_settings.h"
+#include "config/plugin_host.h"
 #include "host/host_addresses.h"
 #include "plugin/plugin_lifecycle.h"
 #include "plugin/plugin_state.h"
