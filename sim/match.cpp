@@ -81,7 +81,7 @@ std::string Take_Host_String(unsigned char* record, size_t at) {
 
 class Match {
   public:
-    Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
+    Match(const Scenario& scenario, harness::PluginSource& plugin, const MatchOptions& options,
           const Event_Sink& report)
         : scenario_(scenario), plugin_(plugin), options_(options), report_(report) {}
 
@@ -196,7 +196,7 @@ class Match {
         loaded_ = true;
         // What the attach handler's binding keeps for the life of the process.
         blocks_at_load_ = standin::Allocator_Counts().Live;
-        const PluginExports& x = plugin_.Exports();
+        const harness::PluginExports& x = plugin_.Exports();
         world_->Use_Script_Library(x.Create_Script);
         world_->After_Timer = [this](ServerObject object) { Judged(object); };
 
@@ -657,7 +657,7 @@ class Match {
     }
 
     const Scenario& scenario_;
-    PluginSource& plugin_;
+    harness::PluginSource& plugin_;
     const MatchOptions& options_;
     const Event_Sink& report_;
     MatchResult result_;
@@ -689,8 +689,8 @@ class Match {
 
 } // namespace
 
-MatchResult Play_Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
-                       const Event_Sink& report) {
+MatchResult Play_Match(const Scenario& scenario, harness::PluginSource& plugin,
+                       const MatchOptions& options, const Event_Sink& report) {
     return Match(scenario, plugin, options, report).Play();
 }
 

@@ -5,7 +5,7 @@
 // plugin unloaded at the end. What happens is reported event by event as it happens.
 #pragma once
 
-#include "sim/plugin_source.h"
+#include "harness/plugin_source.h"
 #include "sim/scenario.h"
 #include "sim/timeline.h"
 
@@ -30,8 +30,8 @@ struct MatchResult {
 
 using Event_Sink = std::function<void(const Event& event)>;
 
-MatchResult Play_Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
-                       const Event_Sink& report);
+MatchResult Play_Match(const Scenario& scenario, harness::PluginSource& plugin,
+                       const MatchOptions& options, const Event_Sink& report);
 
 // The exit code of `tarnwick-sim play` for a result: 0 when everything held, 1 when an
 // expectation failed or the plugin misbehaved, 2 when the match could not be played.

@@ -182,7 +182,7 @@ TEST_F(SettingsLoading, without_a_settings_source_every_key_takes_its_default) {
         EXPECT_EQ(Log_Lines().size(), 2u);
         delete Settings;
         Settings = nullptr;
-        standin::Install_Host_Routines();
+        harness::Install_Host_Routines();
     }
     EXPECT_EQ(standin::Ini_Counts().Reads.size(), 0u);
 }
