@@ -5,8 +5,8 @@
 
 #include "config/c4_rule_settings.h"
 #include "host/host_addresses.h"
-#include "tests/support/host_files_test.h"
 #include "standin/ini.h"
+#include "tests/support/host_files_test.h"
 
 #include <string>
 #include <utility>
