@@ -1,11 +1,10 @@
 #include "bench_server.h"
 
 #include "config/c4_rule_settings.h"
-#include "plugin/exports.h"
-#include "scripts/script_registry.h"
+#include "harness/plugin_exports.h"
+#include "harness/standin_binding.h"
 #include "standin/allocator.h"
 #include "standin/command_table.h"
-#include "standin/host_routines.h"
 #include "standin/ini.h"
 
 #include <cstdint>
@@ -105,8 +104,8 @@ BenchServer::BenchServer(int objects) : size_(objects) {
         }
     }
 
-    standin::Install_Host_Routines();
-    w.Use_Script_Library(&Create_Script);
+    harness::Install_Host_Routines();
+    w.Use_Script_Library(harness::In_Process_Exports().Create_Script);
     Settings = new C4RuleSettings;
     Settings->RemoteC4Limit = Settings->TimedC4Limit = 1 << 20;
     Settings->RemoteC4Stacked = Settings->TimedC4Stacked = 1 << 20;
@@ -118,7 +117,7 @@ BenchServer::~BenchServer() {
     world_->Destroy_All_Objects();
     delete Settings;
     Settings = nullptr;
-    standin::Clear_Host_Routines();
+    harness::Clear_Host_Routines();
     world_.reset();
     standin::Reset_Ini();
     standin::Reset_Allocator();

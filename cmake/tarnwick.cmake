@@ -80,8 +80,13 @@ endfunction()
 # One part of the tree, from the sources of its folder: the static library
 # tarnwick_<part> (an interface library when the part is headers only), linked with
 # exactly the parts that layers.txt lets it use. Headers are included from the root.
+#   tarnwick_part(part [EXCLUDE file...])   files of the folder that are not the part's
 function(tarnwick_part part)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
     tarnwick_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(excluded IN LISTS arg_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
     set(target tarnwick_${part})
     if(sources)
         add_library(${target} STATIC ${sources})

@@ -85,7 +85,7 @@ int Check_Command(const std::string& path, bool has_section, const std::string& 
     return errors ? 1 : 0;
 }
 
-int Play_Command(const std::string& scenario_path, PluginSource& plugin,
+int Play_Command(const std::string& scenario_path, harness::PluginSource& plugin,
                  const MatchOptions& options, bool json, std::ostream& out, std::ostream& err) {
     Scenario scenario;
     const std::vector<ScenarioError> errors = Read_Scenario(scenario_path, scenario);
@@ -117,7 +117,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         err << "tarnwick-sim: unknown command '" << command << "'\n" << Usage;
         return 2;
     }
-    std::string file, dll = Default_Dll_Path();
+    std::string file, dll = harness::Default_Dll_Path();
     MatchOptions options;
     bool json = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -155,7 +155,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     }
     if (command == "check")
         return Check_Command(file, options.Has_Section, options.Section, out);
-    std::unique_ptr<PluginSource> plugin = Dll_Source(dll);
+    std::unique_ptr<harness::PluginSource> plugin = harness::Dll_Source(dll);
     return Play_Command(file, *plugin, options, json, out, err);
 }
 

@@ -1,8 +1,8 @@
 // The simulator's two commands, as `tarnwick-sim` runs them.
 #pragma once
 
+#include "harness/plugin_source.h"
 #include "sim/match.h"
-#include "sim/plugin_source.h"
 
 #include <ostream>
 #include <string>
@@ -17,7 +17,7 @@ int Check_Command(const std::string& path, bool has_section, const std::string& 
 
 // `tarnwick-sim play SCENARIO ...` on a plugin: the match's timeline. Returns Exit_Code of
 // the match, or 2 for a scenario with errors (each reported with its file and line).
-int Play_Command(const std::string& scenario_path, PluginSource& plugin,
+int Play_Command(const std::string& scenario_path, harness::PluginSource& plugin,
                  const MatchOptions& options, bool json, std::ostream& out, std::ostream& err);
 
 // The whole program: arguments as main receives them.

@@ -15,7 +15,7 @@ bool HostedPlugin::Load(standin::World& world, std::string& error) {
 }
 
 void HostedPlugin::Describe(const std::string& section) {
-    const PluginExports& x = source_.Exports();
+    const harness::PluginExports& x = source_.Exports();
     standin::HostVersionRecord version_record;
     standin::HostPluginRecord plugin_record;
     host_settings_.Set_File_Log_All(true);
@@ -37,7 +37,7 @@ void HostedPlugin::Describe(const std::string& section) {
 }
 
 bool HostedPlugin::Start(std::string& error) {
-    const PluginExports& x = source_.Exports();
+    const harness::PluginExports& x = source_.Exports();
     x.Set_Request_Destroy_Func(&standin::Request_Destroy);
     ScriptCommands commands{&standin::Command_Table_Instance()};
     const bool accepted = x.Set_Script_Commands(&commands);

@@ -6,9 +6,9 @@
 // reported as it comes.
 #pragma once
 
+#include "harness/plugin_source.h"
 #include "sim/bhs_module.h"
 #include "sim/host_log.h"
-#include "sim/plugin_source.h"
 #include "sim/timeline.h"
 #include "standin/ssgm_records.h"
 #include "standin/world.h"
@@ -19,7 +19,7 @@ namespace sim {
 
 class HostedPlugin {
   public:
-    HostedPlugin(PluginSource& source, const Event_Sink& report)
+    HostedPlugin(harness::PluginSource& source, const Event_Sink& report)
         : source_(source), report_(report) {}
 
     // Loads the library, the scripts it makes serving `world`; false, with the reason.
@@ -41,7 +41,7 @@ class HostedPlugin {
     void Abandon();
 
   private:
-    PluginSource& source_;
+    harness::PluginSource& source_;
     const Event_Sink& report_;
     standin::World* world_ = nullptr;
     BhsModule bhs_;

@@ -24,7 +24,7 @@ constexpr int32_t Server_Build = 0;
 
 class Match {
   public:
-    Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
+    Match(const Scenario& scenario, harness::PluginSource& plugin, const MatchOptions& options,
           const Event_Sink& report)
         : scenario_(scenario), options_(options), report_(report), plugin_(plugin, report) {}
 
@@ -131,8 +131,8 @@ class Match {
 
 } // namespace
 
-MatchResult Play_Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
-                       const Event_Sink& report) {
+MatchResult Play_Match(const Scenario& scenario, harness::PluginSource& plugin,
+                       const MatchOptions& options, const Event_Sink& report) {
     return Match(scenario, plugin, options, report).Play();
 }
 

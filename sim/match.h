@@ -5,8 +5,8 @@
 // plugin unloaded at the end. What happens is reported event by event as it happens.
 #pragma once
 
+#include "harness/plugin_source.h"
 #include "sim/match_settings.h"
-#include "sim/plugin_source.h"
 #include "sim/scenario.h"
 #include "sim/timeline.h"
 
@@ -22,8 +22,8 @@ struct MatchResult {
     size_t Health_Problems = 0; // what the plugin left behind or called wrongly
 };
 
-MatchResult Play_Match(const Scenario& scenario, PluginSource& plugin, const MatchOptions& options,
-                       const Event_Sink& report);
+MatchResult Play_Match(const Scenario& scenario, harness::PluginSource& plugin,
+                       const MatchOptions& options, const Event_Sink& report);
 
 // The exit code of `tarnwick-sim play` for a result: 0 when everything held, 1 when an
 // expectation failed or the plugin misbehaved, 2 when the match could not be played.

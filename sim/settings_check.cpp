@@ -1,6 +1,5 @@
 #include "sim/settings_check.h"
 
-#include "sim/names.h"
 #include "sim/system_path.h"
 
 #include <algorithm>
@@ -131,7 +130,7 @@ class Checker {
 
     bool Has_Section(const std::string& name) const {
         for (const standin::IniSection& s : ini_.Sections)
-            if (Equal_Ignoring_Case(s.Name.c_str(), name.c_str()))
+            if (standin::Ini_Names_Match(s.Name.c_str(), name.c_str()))
                 return true;
         return false;
     }
@@ -239,14 +238,14 @@ class Checker {
 
 const SettingKey* Find_Setting_Key(const std::string& name) {
     for (const SettingKey& key : Setting_Keys)
-        if (Equal_Ignoring_Case(key.Name, name.c_str()))
+        if (standin::Ini_Names_Match(key.Name, name.c_str()))
             return &key;
     return nullptr;
 }
 
 const EffectiveSetting& SettingsReport::Value(const char* key) const {
     for (const EffectiveSetting& value : Values)
-        if (Equal_Ignoring_Case(value.Key->Name, key))
+        if (standin::Ini_Names_Match(value.Key->Name, key))
             return value;
     return Values.front(); // every report holds the ten keys
 }

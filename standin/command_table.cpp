@@ -1,6 +1,5 @@
 #include "standin/command_table.h"
 
-#include "engine/command_offsets.h"
 #include "standin/chunk_stream.h"
 #include "standin/world.h"
 
@@ -42,25 +41,27 @@ void Reset_Command_Table() {
     table.Version = Command_Table_Version;
     for (uint32_t offset = 8; offset < Command_Table_Size; offset += 4)
         Set_Command_Entry(&table, offset, Bit_Cast<const void*>(Traps()[offset / 4]));
-    Set_Command_Entry(&table, Cmd_Object_Exists_Offset,
+    Set_Command_Entry(&table, command_offset::Object_Exists,
                       Bit_Cast<const void*>(static_cast<Cmd_Object_Exists_Fn>(&Object_Exists)));
-    Set_Command_Entry(&table, Cmd_Preset_Name_Offset,
+    Set_Command_Entry(&table, command_offset::Preset_Name,
                       Bit_Cast<const void*>(static_cast<Cmd_Preset_Name_Fn>(&Preset_Name)));
     Set_Command_Entry(
-        &table, Cmd_Is_Protected_Target_Offset,
+        &table, command_offset::Is_Protected_Target,
         Bit_Cast<const void*>(static_cast<Cmd_Is_Protected_Target_Fn>(&Is_Protected_Target)));
     // The script commands.
-    Serve<Cmd_Attach_Script_Fn>(Cmd_Attach_Script_Offset, &Attach_Script);
-    Serve<Cmd_Start_Timer_Fn>(Cmd_Start_Timer_Offset, &Start_Timer);
-    Serve<Cmd_Save_Micro_Chunk_Fn>(Cmd_Save_Micro_Chunk_Offset, &Save_Micro_Chunk);
-    Serve<Cmd_Load_Open_Micro_Chunk_Fn>(Cmd_Load_Open_Micro_Chunk_Offset, &Load_Open_Micro_Chunk);
-    Serve<Cmd_Load_Micro_Chunk_Data_Fn>(Cmd_Load_Micro_Chunk_Data_Offset, &Load_Micro_Chunk_Data);
-    Serve<Cmd_Load_Close_Micro_Chunk_Fn>(Cmd_Load_Close_Micro_Chunk_Offset,
+    Serve<Cmd_Attach_Script_Fn>(command_offset::Attach_Script, &Attach_Script);
+    Serve<Cmd_Start_Timer_Fn>(command_offset::Start_Timer, &Start_Timer);
+    Serve<Cmd_Save_Micro_Chunk_Fn>(command_offset::Save_Micro_Chunk, &Save_Micro_Chunk);
+    Serve<Cmd_Load_Open_Micro_Chunk_Fn>(command_offset::Load_Open_Micro_Chunk,
+                                        &Load_Open_Micro_Chunk);
+    Serve<Cmd_Load_Micro_Chunk_Data_Fn>(command_offset::Load_Micro_Chunk_Data,
+                                        &Load_Micro_Chunk_Data);
+    Serve<Cmd_Load_Close_Micro_Chunk_Fn>(command_offset::Load_Close_Micro_Chunk,
                                          &Load_Close_Micro_Chunk);
-    Serve<Cmd_Save_Begin_Chunk_Fn>(Cmd_Save_Begin_Chunk_Offset, &Save_Begin_Chunk);
-    Serve<Cmd_Save_End_Chunk_Fn>(Cmd_Save_End_Chunk_Offset, &Save_End_Chunk);
-    Serve<Cmd_Load_Open_Chunk_Fn>(Cmd_Load_Open_Chunk_Offset, &Load_Open_Chunk);
-    Serve<Cmd_Load_Close_Chunk_Fn>(Cmd_Load_Close_Chunk_Offset, &Load_Close_Chunk);
+    Serve<Cmd_Save_Begin_Chunk_Fn>(command_offset::Save_Begin_Chunk, &Save_Begin_Chunk);
+    Serve<Cmd_Save_End_Chunk_Fn>(command_offset::Save_End_Chunk, &Save_End_Chunk);
+    Serve<Cmd_Load_Open_Chunk_Fn>(command_offset::Load_Open_Chunk, &Load_Open_Chunk);
+    Serve<Cmd_Load_Close_Chunk_Fn>(command_offset::Load_Close_Chunk, &Load_Close_Chunk);
     trap_calls.clear();
 }
 

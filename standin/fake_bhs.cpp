@@ -1,7 +1,6 @@
 #include "standin/fake_bhs.h"
 
 #include "host/calling.h"
-#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +10,7 @@ namespace standin {
 namespace {
 
 template <class Fn> Fn Control(void* module, const char* name) {
-    void* address = Module_Function(module, name);
+    void* address = Exported_Function(module, name);
     if (!address) {
         std::fprintf(stderr, "fake bhs: %s is missing\n", name);
         std::abort();
@@ -32,7 +31,7 @@ FakeBhs::~FakeBhs() {
 }
 
 void* FakeBhs::Function(const char* name) const {
-    return Module_Function(module_, name);
+    return Exported_Function(module_, name);
 }
 
 std::vector<const void*> FakeBhs::Hook_Records() const {

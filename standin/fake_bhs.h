@@ -47,5 +47,7 @@ void* Module_Without_Bhs_Functions();
 // The platform's part (fake_bhs_posix.cpp, fake_bhs_win32.cpp): the fake of the given
 // exports loaded, and its handle; a fake that cannot be loaded stops the program.
 void* Open_Fake_Bhs(BhsExports exports);
+// A function a module of this process exports, by name, or null.
+void* Exported_Function(void* module, const char* name);
 
 } // namespace standin

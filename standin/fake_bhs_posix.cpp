@@ -19,6 +19,10 @@ void* Open_Fake_Bhs(BhsExports exports) {
     return module;
 }
 
+void* Exported_Function(void* module, const char* name) {
+    return module && name ? dlsym(module, name) : nullptr;
+}
+
 void* Module_Without_Bhs_Functions() {
     // The maths library and what it depends on define none of the names.
     static void* const module = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);

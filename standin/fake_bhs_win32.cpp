@@ -2,6 +2,8 @@
 // first), loaded as SSGM loads bhs.dll.
 #include "standin/fake_bhs.h"
 
+#include "host/calling.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -18,6 +20,12 @@ void* Open_Fake_Bhs(BhsExports exports) {
         std::abort();
     }
     return module;
+}
+
+void* Exported_Function(void* module, const char* name) {
+    if (!module || !name)
+        return nullptr;
+    return Bit_Cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
 void* Module_Without_Bhs_Functions() {

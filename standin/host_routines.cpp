@@ -1,10 +1,7 @@
 #include "standin/host_routines.h"
 
-#include "host/command_table.h"
 #include "host/host_addresses.h"
-#include "scripts/script_class.h"
 #include "standin/allocator.h"
-#include "standin/command_table.h"
 #include "standin/ini.h"
 #include "standin/server_image.h"
 #include "standin/world.h"
@@ -14,24 +11,25 @@
 namespace standin {
 namespace {
 
+// A routine at an entry; the type is the entry's calling form.
 template <class Fn> ServedRoutine Serve(Routine entry, Fn code) {
     return {entry, Bit_Cast<const void*>(code)};
 }
 
 // What each jump of the server image leads to.
 const ServedRoutine Routines[] = {
-    Serve(Routine::Alloc, &Allocate),
-    Serve(Routine::Alloc_Array, &Allocate),
-    Serve(Routine::Free, &Release),
-    Serve(Routine::Free_Array, &Release),
-    Serve(Routine::Console_Input, &Console_Input),
-    Serve(Routine::Get_Member_Int, &Get_Member_Int),
-    Serve(Routine::Find_Player, &Find_Player),
-    Serve(Routine::C4_Remove, &C4_Remove),
-    Serve(Routine::INI_Load, &INI_Load),
-    Serve(Routine::INI_Release, &INI_Release),
-    Serve(Routine::INI_Get_Int, &INI_Get_Int),
-    Serve(Routine::INI_Get_String, &INI_Get_String),
+    Serve<Host_Alloc_Fn>(Routine::Alloc, &Allocate),
+    Serve<Host_Alloc_Fn>(Routine::Alloc_Array, &Allocate),
+    Serve<Host_Free_Fn>(Routine::Free, &Release),
+    Serve<Host_Free_Fn>(Routine::Free_Array, &Release),
+    Serve<Host_Console_Input_Fn>(Routine::Console_Input, &Console_Input),
+    Serve<Host_Get_Member_Int_Fn>(Routine::Get_Member_Int, &Get_Member_Int),
+    Serve<Host_Find_Player_Fn>(Routine::Find_Player, &Find_Player),
+    Serve<Host_C4_Remove_Fn>(Routine::C4_Remove, &C4_Remove),
+    Serve<Host_INI_Load_Fn>(Routine::INI_Load, &INI_Load),
+    Serve<Host_INI_Release_Fn>(Routine::INI_Release, &INI_Release),
+    Serve<Host_INI_Get_Int_Fn>(Routine::INI_Get_Int, &INI_Get_Int),
+    Serve<Host_INI_Get_String_Fn>(Routine::INI_Get_String, &INI_Get_String),
 };
 
 } // namespace
@@ -61,40 +59,6 @@ int32_t THISCALL Get_Member_Int(const void* field) {
 void THISCALL C4_Remove(void* charge_part) {
     if (World* world = World::Current())
         world->Remove_Charge_Part(charge_part);
-}
-
-bool Install_Host_Routines() {
-    if (!Plant_Server_Image({Exe_Kind_0}))
-        return false;
-    Bind_Host();
-    ::Command_Table = &Command_Table_Instance();
-    ::Request_Destroy_Callback = &Request_Destroy;
-    return true;
-}
-
-void Bind_Host() {
-    KeptAllocations keep;
-    Bind_Host_Addresses();
-}
-
-void Clear_Host_Routines() {
-    ExeKind = Exe_Kind_Unknown;
-    Host_Alloc = nullptr;
-    Host_Alloc_Array = nullptr;
-    Host_Free = nullptr;
-    Host_Free_Array = nullptr;
-    Host_Console_Input = nullptr;
-    Host_SSE_Flag = nullptr;
-    Host_Get_Member_Int = nullptr;
-    Host_Find_Player = nullptr;
-    Host_C4_Remove = nullptr;
-    Host_Game_Object_List = nullptr;
-    Host_INI_Load = nullptr;
-    Host_INI_Release = nullptr;
-    Host_INI_Get_Int = nullptr;
-    Host_INI_Get_String = nullptr;
-    ::Command_Table = nullptr;
-    ::Request_Destroy_Callback = nullptr;
 }
 
 } // namespace standin

@@ -1,7 +1,5 @@
 #include "standin/ini.h"
 
-#include "engine/ascii.h"
-
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -23,6 +21,10 @@ IniState& State() {
 
 bool Is_Blank(char c) {
     return c == ' ' || c == '\t';
+}
+
+char Lower_Ascii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string Trimmed(const std::string& s, size_t begin, size_t end) {
@@ -86,14 +88,24 @@ IniDocument Parse_Ini(std::istream& in) {
     return ini;
 }
 
+bool Ini_Names_Match(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const char x = Lower_Ascii(*a), y = Lower_Ascii(*b);
+        if (x != y)
+            return false;
+        if (x == '\0')
+            return true;
+    }
+}
+
 const IniEntry* Find_Ini_Entry(const IniDocument& ini, const char* section, const char* key) {
     if (!section || !key)
         return nullptr;
     for (const IniSection& s : ini.Sections) {
-        if (!Ascii_Equal_Ignoring_Case(s.Name.c_str(), section))
+        if (!Ini_Names_Match(s.Name.c_str(), section))
             continue;
         for (const IniEntry& entry : s.Entries)
-            if (Ascii_Equal_Ignoring_Case(entry.Key.c_str(), key))
+            if (Ini_Names_Match(entry.Key.c_str(), key))
                 return &entry;
     }
     return nullptr;

@@ -36,6 +36,9 @@ struct IniDocument {
     std::vector<IniIgnoredLine> Ignored;
 };
 IniDocument Parse_Ini(std::istream& in);
+// Whether two section or key names are one name to the reader: ASCII letters match in
+// either case; every other byte must be equal.
+bool Ini_Names_Match(const char* a, const char* b);
 // The entry that answers for a key: the first one in the first section of that name (in
 // any letter case) that has it; null when there is none.
 const IniEntry* Find_Ini_Entry(const IniDocument& ini, const char* section, const char* key);

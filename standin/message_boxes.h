@@ -1,6 +1,7 @@
 // The message boxes the plugin showed, recorded instead of shown: the stand-in's
-// MessageBoxA. The loaded DLL's import of MessageBoxA and the Linux build's platform
-// call both end here.
+// MessageBoxA. Whoever runs the plugin points its boxes here: the loaded DLL's (through
+// the Linux loader's USER32, or its import of MessageBoxA on Windows) and those of the
+// plugin's own code in a Linux test program (through the platform's handler).
 #pragma once
 
 #include <string>

@@ -164,7 +164,6 @@ FAKE_BHS_FUNCTION(Display_Security_Dialog)
 FAKE_BHS_FUNCTION(AddPlayerLeaveHook)
 FAKE_BHS_FUNCTION(GetExplosionObj)
 
-
 // Keeps the record's address (it must stay valid while registered) and answers its id.
 FAKE_BHS_EXPORT int NewAddObjectCreateHook(void* record) {
     Record_Call("NewAddObjectCreateHook");

@@ -56,9 +56,9 @@ __attribute__((force_align_arg_pointer)) void Request_Destroy(ScriptClass* scrip
 }
 
 // A word of one of Tarnwick.dll's variables.
-template <class T> T Dll_Variable(const standin::PeModule* module, const char* name) {
+template <class T> T Dll_Variable(const winload::PeModule* module, const char* name) {
     T value{};
-    if (const void* at = standin::Pe_Module_Symbol(module, name))
+    if (const void* at = winload::Pe_Module_Symbol(module, name))
         std::memcpy(&value, at, sizeof value);
     return value;
 }
@@ -72,7 +72,7 @@ class MsvcServer : public StandinTest {
         if (HasFatalFailure())
             return;
         std::string error;
-        server_module_ = standin::Load_Pe_Module(Msvc_Server_Dll_Path, error);
+        server_module_ = winload::Load_Pe_Module(Msvc_Server_Dll_Path, error);
         ASSERT_NE(server_module_, nullptr) << error;
         Find(server_.Set_Server_Free, "Set_Server_Free");
         Find(server_.Delete_Script, "Delete_Script");
@@ -95,25 +95,25 @@ class MsvcServer : public StandinTest {
     }
 
     void TearDown() override {
-        standin::Unload_Pe_Module(server_module_);
-        standin::Unload_Pe_Module(tarnwick_);
+        winload::Unload_Pe_Module(server_module_);
+        winload::Unload_Pe_Module(tarnwick_);
         StandinTest::TearDown();
     }
 
     // Tarnwick.dll loaded afresh: its attach handler binds against the image planted now.
     void Load_Tarnwick() {
-        standin::Unload_Pe_Module(tarnwick_);
+        winload::Unload_Pe_Module(tarnwick_);
         std::string error;
         {
             // What the attach handler's binding run allocates stays for the process.
             standin::KeptAllocations keep;
-            tarnwick_ = standin::Load_Pe_Module(Tarnwick_Dll_Path, error);
+            tarnwick_ = winload::Load_Pe_Module(Tarnwick_Dll_Path, error);
         }
         ASSERT_NE(tarnwick_, nullptr) << error;
         create_script_ = Bit_Cast<decltype(create_script_)>(
-            standin::Pe_Module_Export(tarnwick_, "Create_Script"));
+            winload::Pe_Module_Export(tarnwick_, "Create_Script"));
         set_request_destroy_ = Bit_Cast<decltype(set_request_destroy_)>(
-            standin::Pe_Module_Export(tarnwick_, "Set_Request_Destroy_Func"));
+            winload::Pe_Module_Export(tarnwick_, "Set_Request_Destroy_Func"));
         ASSERT_TRUE(create_script_ && set_request_destroy_);
     }
 
@@ -124,18 +124,18 @@ class MsvcServer : public StandinTest {
     }
 
     ServerCalls server_{};
-    standin::PeModule* tarnwick_ = nullptr;
+    winload::PeModule* tarnwick_ = nullptr;
     ScriptClass* (*create_script_)(const char* name) = nullptr;
     void (*set_request_destroy_)(void (*callback)(ScriptClass* script)) = nullptr;
 
   private:
     template <class Fn> void Find(Fn& fn, const char* name) {
-        fn = Bit_Cast<Fn>(standin::Pe_Module_Export(server_module_, name));
+        fn = Bit_Cast<Fn>(winload::Pe_Module_Export(server_module_, name));
         if (!fn)
             missing_ += std::string(" ") + name;
     }
 
-    standin::PeModule* server_module_ = nullptr;
+    winload::PeModule* server_module_ = nullptr;
     std::string missing_;
 };
 
@@ -252,11 +252,11 @@ void Check_Slots(const std::vector<VectorCase<V>>& cases, const float& s, Call c
 }
 
 // The slot addresses of a table object, relative to the library's base.
-std::vector<uint32_t> Slot_Offsets(const standin::PeModule* module, const void* object, int count) {
+std::vector<uint32_t> Slot_Offsets(const winload::PeModule* module, const void* object, int count) {
     const uint32_t* table;
     std::memcpy(&table, object, sizeof table);
     const uint32_t base =
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(standin::Pe_Module_Handle(module)));
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(winload::Pe_Module_Handle(module)));
     std::vector<uint32_t> offsets;
     for (int slot = 0; slot < count; ++slot)
         offsets.push_back(table[slot] - base);

@@ -1,6 +1,6 @@
-// A small PE32 DLL laid out byte by byte, for tests of the stand-in's PE loader: the
-// headers and one section at RVA 0x1000 that ends the image, whose bytes a test fills with
-// tables, names and data before writing the file. No entry point, no relocations, no code:
+// A small PE32 DLL laid out byte by byte, for tests of the PE loader: the headers and one
+// section at RVA 0x1000 that ends the image, whose bytes a test fills with tables, names
+// and data before writing the file. No entry point, no relocations, no code:
 // loading it runs nothing of it. A test makes it hostile by writing what a well-formed file
 // would not hold.
 #pragma once

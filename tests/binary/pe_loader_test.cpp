@@ -1,13 +1,13 @@
-// The stand-in's PE loader on small DLLs laid out in the test: a well-formed one loads and
+// The PE loader on small DLLs laid out in the test: a well-formed one loads and
 // gives its exports, imports and symbols; files that lie about their tables (counts far
 // beyond the image, tables shared between descriptors, names without an end, RVAs past
 // the image or the top of the address space, a file cut short) are refused with what is
 // wrong, without the loader's memory growing with what the file claims.
-#include "standin/pe_loader.h"
+#include "winload/pe_loader.h"
 
-#include "standin/windows_api.h"
 #include "tests/binary/pe_file.h"
 #include "tests/support/scratch_directory.h"
+#include "winload/windows_api.h"
 
 #include <gmock/gmock.h>
 
@@ -46,7 +46,7 @@ long Peak_Kilobytes() {
 class PeLoader : public ::testing::Test {
   protected:
     void TearDown() override {
-        EXPECT_EQ(standin::Pe_Module_Named("tiny.dll"), nullptr) << "a module stayed loaded";
+        EXPECT_EQ(winload::Pe_Module_Named("tiny.dll"), nullptr) << "a module stayed loaded";
     }
 
     ScratchDirectory scratch_;
@@ -60,9 +60,9 @@ TEST_F(PeLoader, a_small_well_formed_dll_gives_its_exports_imports_and_symbols) 
                      {"_wraps", 0xfffff000}}); // past 4 GiB, or at the image's base in 32 bits
     dll.Write("tiny.dll");
 
-    standin::PeImageInfo info;
+    winload::PeImageInfo info;
     std::string error;
-    ASSERT_TRUE(standin::Read_Pe_Image("tiny.dll", info, error)) << error;
+    ASSERT_TRUE(winload::Read_Pe_Image("tiny.dll", info, error)) << error;
     EXPECT_TRUE(info.Is_Dll);
     EXPECT_EQ(info.Image_Size, Image_End);
     EXPECT_THAT(info.Exports, ElementsAre("Answer", "Question"));
@@ -70,38 +70,38 @@ TEST_F(PeLoader, a_small_well_formed_dll_gives_its_exports_imports_and_symbols) 
     EXPECT_EQ(info.Imports[1].Dll, "KERNEL32.dll");
     EXPECT_EQ(info.Imports[1].Function, "GetCurrentThreadId");
 
-    standin::PeModule* module = standin::Load_Pe_Module("tiny.dll", error);
+    winload::PeModule* module = winload::Load_Pe_Module("tiny.dll", error);
     ASSERT_NE(module, nullptr) << error;
-    auto* const base = static_cast<unsigned char*>(standin::Pe_Module_Handle(module));
-    void* const answer = standin::Pe_Module_Export(module, "Answer");
+    auto* const base = static_cast<unsigned char*>(winload::Pe_Module_Handle(module));
+    void* const answer = winload::Pe_Module_Export(module, "Answer");
     ASSERT_NE(answer, nullptr);
     EXPECT_STREQ(static_cast<const char*>(answer), "Answer") << "the address of its own name";
-    EXPECT_EQ(standin::Pe_Module_Export_Ordinal(module, 2),
-              standin::Pe_Module_Export(module, "Question"));
-    EXPECT_EQ(standin::Pe_Module_Export(module, "Answe"), nullptr);
-    EXPECT_EQ(standin::Pe_Module_Export(module, "Answers"), nullptr);
-    EXPECT_EQ(standin::Pe_Module_Export_Ordinal(module, 3), nullptr);
+    EXPECT_EQ(winload::Pe_Module_Export_Ordinal(module, 2),
+              winload::Pe_Module_Export(module, "Question"));
+    EXPECT_EQ(winload::Pe_Module_Export(module, "Answe"), nullptr);
+    EXPECT_EQ(winload::Pe_Module_Export(module, "Answers"), nullptr);
+    EXPECT_EQ(winload::Pe_Module_Export_Ordinal(module, 3), nullptr);
     // The address table (right after the lookup table of two entries and its end) holds the
-    // stand-in's functions.
+    // shims' functions.
     const void* slot = nullptr;
     std::memcpy(&slot, base + Imports_At + 40 + 12, sizeof slot);
-    EXPECT_EQ(slot, standin::Windows_Import("KERNEL32.dll", "GetLastError"));
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_short"), base + PeFile::Section_Rva + 0x10);
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_eightch"), base + PeFile::Section_Rva + 0x20);
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_a_symbol_with_a_long_name"),
+    EXPECT_EQ(slot, winload::Windows_Import("KERNEL32.dll", "GetLastError"));
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_short"), base + PeFile::Section_Rva + 0x10);
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_eightch"), base + PeFile::Section_Rva + 0x20);
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_a_symbol_with_a_long_name"),
               base + PeFile::Section_Rva + 0x30);
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_shor"), nullptr);
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_a_symbol"), nullptr);
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_wraps"), nullptr);
-    standin::Unload_Pe_Module(module);
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_shor"), nullptr);
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_a_symbol"), nullptr);
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_wraps"), nullptr);
+    winload::Unload_Pe_Module(module);
 
     // A symbol table claiming more symbols than the file holds is taken for none.
     dll.Set32(PeFile::Coff_Symbol_Count, 0xffffffff);
     dll.Write("tiny.dll");
-    module = standin::Load_Pe_Module("tiny.dll", error);
+    module = winload::Load_Pe_Module("tiny.dll", error);
     ASSERT_NE(module, nullptr) << error;
-    EXPECT_EQ(standin::Pe_Module_Symbol(module, "_short"), nullptr);
-    standin::Unload_Pe_Module(module);
+    EXPECT_EQ(winload::Pe_Module_Symbol(module, "_short"), nullptr);
+    winload::Unload_Pe_Module(module);
 }
 
 // Import descriptors at `Free`, `count` of them, each with its lookup table `shift` bytes
@@ -252,15 +252,15 @@ TEST_F(PeLoader, files_that_lie_about_their_tables_are_refused_with_what_is_wron
         row.Make(dll);
         dll.Write("tiny.dll");
         std::string error;
-        standin::PeImageInfo info;
+        winload::PeImageInfo info;
         if (row.Load_Only) {
-            EXPECT_TRUE(standin::Read_Pe_Image("tiny.dll", info, error)) << error;
+            EXPECT_TRUE(winload::Read_Pe_Image("tiny.dll", info, error)) << error;
         } else {
-            EXPECT_FALSE(standin::Read_Pe_Image("tiny.dll", info, error));
+            EXPECT_FALSE(winload::Read_Pe_Image("tiny.dll", info, error));
             EXPECT_THAT(error, HasSubstr(row.Reason));
         }
         error.clear();
-        EXPECT_EQ(standin::Load_Pe_Module("tiny.dll", error), nullptr);
+        EXPECT_EQ(winload::Load_Pe_Module("tiny.dll", error), nullptr);
         EXPECT_THAT(error, HasSubstr("tiny.dll: " + row.Reason));
     }
     // The shared tables alone make 5 million imports to walk and list.
@@ -269,7 +269,7 @@ TEST_F(PeLoader, files_that_lie_about_their_tables_are_refused_with_what_is_wron
     // A folder opens as a stream, and reads as nothing.
     std::filesystem::create_directory("folder.dll");
     std::string error;
-    EXPECT_EQ(standin::Load_Pe_Module("folder.dll", error), nullptr);
+    EXPECT_EQ(winload::Load_Pe_Module("folder.dll", error), nullptr);
     EXPECT_EQ(error, "folder.dll: not a file");
 }
 
@@ -291,11 +291,11 @@ TEST_F(PeLoader, imports_it_does_not_serve_are_named_once_each_and_the_rest_coun
     dll.Set_Directory(PeFile::Import, Imports_At, 60);
     dll.Write("tiny.dll");
 
-    standin::PeImageInfo info;
+    winload::PeImageInfo info;
     std::string error;
-    ASSERT_TRUE(standin::Read_Pe_Image("tiny.dll", info, error)) << error;
+    ASSERT_TRUE(winload::Read_Pe_Image("tiny.dll", info, error)) << error;
     EXPECT_EQ(info.Imports.size(), 2040u);
-    EXPECT_EQ(standin::Load_Pe_Module("tiny.dll", error), nullptr);
+    EXPECT_EQ(winload::Load_Pe_Module("tiny.dll", error), nullptr);
     EXPECT_THAT(error,
                 HasSubstr("the stand-in serves none of these imports: KERNEL32.dll!Missing0, "
                           "KERNEL32.dll!Missing1, "));

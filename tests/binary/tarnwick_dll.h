@@ -1,7 +1,7 @@
 // The Tarnwick.dll of the win32 build, which the binary tests load.
 #pragma once
 
-#include "standin/pe_loader.h"
+#include "winload/pe_loader.h"
 
 #include <cstring>
 

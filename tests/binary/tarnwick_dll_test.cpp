@@ -5,9 +5,10 @@
 #include "host/calling.h"
 #include "standin/allocator.h"
 #include "standin/fake_bhs.h"
-#include "standin/windows_api.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/standin_test.h"
+#include "winload/kernel32.h"
+#include "winload/windows_api.h"
 
 #include <gmock/gmock.h>
 
@@ -22,9 +23,9 @@ using ::testing::UnorderedElementsAre;
 namespace {
 
 TEST(TarnwickDllTables, the_dll_exports_the_seven_names_and_imports_from_three_dlls_only) {
-    standin::PeImageInfo info;
+    winload::PeImageInfo info;
     std::string error;
-    ASSERT_TRUE(standin::Read_Pe_Image(Tarnwick_Dll_Path, info, error)) << error;
+    ASSERT_TRUE(winload::Read_Pe_Image(Tarnwick_Dll_Path, info, error)) << error;
     EXPECT_TRUE(info.Is_Dll);
     EXPECT_THAT(info.Exports,
                 UnorderedElementsAre("Create_Script", "DllMain", "SSGM_Check_Version",
@@ -32,7 +33,7 @@ TEST(TarnwickDllTables, the_dll_exports_the_seven_names_and_imports_from_three_d
                                      "Set_Request_Destroy_Func", "Set_Script_Commands"));
     std::set<std::string> dlls;
     std::string list;
-    for (const standin::PeImport& import : info.Imports) {
+    for (const winload::PeImport& import : info.Imports) {
         std::string dll = import.Dll;
         std::transform(dll.begin(), dll.end(), dll.begin(), ::toupper);
         dlls.insert(dll);
@@ -45,28 +46,28 @@ TEST(TarnwickDllTables, the_dll_exports_the_seven_names_and_imports_from_three_d
 class TarnwickDll : public StandinTest {
   protected:
     void TearDown() override {
-        standin::Unload_Pe_Module(module_);
+        winload::Unload_Pe_Module(module_);
         StandinTest::TearDown();
     }
 
-    standin::PeModule* Load(const std::string& path) {
+    winload::PeModule* Load(const std::string& path) {
         std::string error;
         // What the attach handler's binding run allocates stays for the process.
         standin::KeptAllocations keep;
-        standin::PeModule* module = standin::Load_Pe_Module(path, error);
+        winload::PeModule* module = winload::Load_Pe_Module(path, error);
         EXPECT_NE(module, nullptr) << error;
         return module;
     }
 
     ScratchDirectory scratch_;
-    standin::PeModule* module_ = nullptr;
+    winload::PeModule* module_ = nullptr;
 };
 
 TEST_F(TarnwickDll, dll_main_turns_off_thread_notifications_for_its_own_module) {
-    standin::Clear_Thread_Calls_Disabled();
+    winload::Clear_Thread_Calls_Disabled();
     module_ = Load(Tarnwick_Dll_Path);
     ASSERT_NE(module_, nullptr);
-    EXPECT_THAT(standin::Thread_Calls_Disabled(), ElementsAre(standin::Pe_Module_Handle(module_)));
+    EXPECT_THAT(winload::Thread_Calls_Disabled(), ElementsAre(winload::Pe_Module_Handle(module_)));
 }
 
 TEST_F(TarnwickDll, get_proc_address_reads_a_loaded_dll_by_export_and_any_other_module_by_dlsym) {
@@ -74,14 +75,14 @@ TEST_F(TarnwickDll, get_proc_address_reads_a_loaded_dll_by_export_and_any_other_
     ASSERT_NE(module_, nullptr);
     using Get_Proc_Address_Fn = void*(__attribute__((stdcall))*)(void* module, const char* name);
     const auto get_proc_address =
-        Bit_Cast<Get_Proc_Address_Fn>(standin::Windows_Import("KERNEL32.dll", "GetProcAddress"));
+        Bit_Cast<Get_Proc_Address_Fn>(winload::Windows_Import("KERNEL32.dll", "GetProcAddress"));
     ASSERT_NE(get_proc_address, nullptr);
-    void* const handle = standin::Pe_Module_Handle(module_);
+    void* const handle = winload::Pe_Module_Handle(module_);
     EXPECT_EQ(get_proc_address(handle, "Set_Script_Commands"),
-              standin::Pe_Module_Export(module_, "Set_Script_Commands"));
+              winload::Pe_Module_Export(module_, "Set_Script_Commands"));
     EXPECT_EQ(get_proc_address(handle, "Plugin_Start"), nullptr) << "not exported";
     EXPECT_EQ(get_proc_address(handle, reinterpret_cast<const char*>(1)),
-              standin::Pe_Module_Export_Ordinal(module_, 1));
+              winload::Pe_Module_Export_Ordinal(module_, 1));
     standin::FakeBhs bhs;
     EXPECT_EQ(get_proc_address(bhs.Module(), "AddChatHook"), bhs.Function("AddChatHook"));
     EXPECT_EQ(get_proc_address(bhs.Module(), "NoSuchFunction"), nullptr);
@@ -89,9 +90,9 @@ TEST_F(TarnwickDll, get_proc_address_reads_a_loaded_dll_by_export_and_any_other_
 }
 
 // The registry's head and a factory's link to the next one (after its table pointer).
-const void* Registry_Head(const standin::PeModule* module) {
+const void* Registry_Head(const winload::PeModule* module) {
     const void* head = nullptr;
-    if (const void* at = standin::Pe_Module_Symbol(module, "_ScriptRegistry"))
+    if (const void* at = winload::Pe_Module_Symbol(module, "_ScriptRegistry"))
         std::memcpy(&head, at, sizeof head);
     return head;
 }
@@ -99,13 +100,13 @@ const void* Registry_Head(const standin::PeModule* module) {
 TEST_F(TarnwickDll, unloading_the_dll_unlinks_its_factory_and_a_fresh_load_has_exactly_one) {
     module_ = Load(Tarnwick_Dll_Path);
     ASSERT_NE(module_, nullptr);
-    ASSERT_NE(standin::Pe_Module_Symbol(module_, "_ScriptRegistry"), nullptr);
+    ASSERT_NE(winload::Pe_Module_Symbol(module_, "_ScriptRegistry"), nullptr);
     ASSERT_NE(Registry_Head(module_), nullptr);
 
     const void* head_at_unmap = &head_at_unmap; // anything but null
-    standin::Unload_Pe_Module(
+    winload::Unload_Pe_Module(
         module_,
-        [](standin::PeModule* m, void* out) { *static_cast<const void**>(out) = Registry_Head(m); },
+        [](winload::PeModule* m, void* out) { *static_cast<const void**>(out) = Registry_Head(m); },
         &head_at_unmap);
     module_ = nullptr;
     EXPECT_EQ(head_at_unmap, nullptr) << "the factory stayed linked";
@@ -137,13 +138,13 @@ TEST_F(TarnwickDll, the_loader_refuses_imports_it_does_not_serve_and_names_every
     const std::string path =
         Patched_Copy({{"CopyFileA\0"s, "CopyFileQ\0"s}, {"MessageBoxA\0"s, "MessageBoxQ\0"s}});
     const size_t allocations = standin::Allocator_Counts().Allocations;
-    standin::Clear_Thread_Calls_Disabled();
+    winload::Clear_Thread_Calls_Disabled();
     std::string error;
-    EXPECT_EQ(standin::Load_Pe_Module(path, error), nullptr);
+    EXPECT_EQ(winload::Load_Pe_Module(path, error), nullptr);
     EXPECT_THAT(error, HasSubstr("KERNEL32.dll!CopyFileQ"));
     EXPECT_THAT(error, HasSubstr("USER32.dll!MessageBoxQ"));
     EXPECT_EQ(standin::Allocator_Counts().Allocations, allocations) << "the DLL's code ran";
-    EXPECT_TRUE(standin::Thread_Calls_Disabled().empty()) << "its DllMain ran";
+    EXPECT_TRUE(winload::Thread_Calls_Disabled().empty()) << "its DllMain ran";
 }
 
 TEST_F(TarnwickDll, the_loader_refuses_a_damaged_file_with_its_reason) {
@@ -172,15 +173,15 @@ TEST_F(TarnwickDll, the_loader_refuses_a_damaged_file_with_its_reason) {
         SCOPED_TRACE(row.Name);
         Write_File("damaged.dll", row.Bytes);
         std::string error;
-        standin::PeImageInfo info;
-        EXPECT_FALSE(standin::Read_Pe_Image("damaged.dll", info, error));
+        winload::PeImageInfo info;
+        EXPECT_FALSE(winload::Read_Pe_Image("damaged.dll", info, error));
         EXPECT_THAT(error, HasSubstr(row.Reason));
         error.clear();
-        EXPECT_EQ(standin::Load_Pe_Module("damaged.dll", error), nullptr);
+        EXPECT_EQ(winload::Load_Pe_Module("damaged.dll", error), nullptr);
         EXPECT_THAT(error, HasSubstr(row.Reason));
     }
     std::string error;
-    EXPECT_EQ(standin::Load_Pe_Module("no such.dll", error), nullptr);
+    EXPECT_EQ(winload::Load_Pe_Module("no such.dll", error), nullptr);
     EXPECT_THAT(error, HasSubstr("cannot open"));
 }
 

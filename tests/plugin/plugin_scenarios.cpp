@@ -129,7 +129,7 @@ void PluginScenario::Load_Library() {
 void PluginScenario::Reload_On_Build(std::initializer_list<int32_t> kinds) {
     plugin_->Unload();
     plugin_.reset();
-    standin::Clear_Host_Routines();
+    harness::Clear_Host_Routines();
     ASSERT_TRUE(standin::Plant_Server_Image(kinds));
     Load_Library();
 }

@@ -2,11 +2,11 @@
 // the plugin under test loaded as the server's process loads it.
 #pragma once
 
+#include "harness/plugin_source.h"
 #include "standin/fake_bhs.h"
 #include "standin/message_boxes.h"
 #include "standin/server_image.h"
 #include "standin/ssgm_records.h"
-#include "tests/plugin/plugin_under_test.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/standin_test.h"
 
@@ -28,7 +28,7 @@ class PluginScenario : public StandinTest {
     // SSGM_Plugin_Unload.
     void Unload_Plugin();
 
-    std::unique_ptr<PluginUnderTest> plugin_;
+    std::unique_ptr<harness::PluginUnderTest> plugin_;
     ScratchDirectory scratch_;
     standin::HostSettingsRecord host_settings_;
     standin::HostContextRecord host_context_;
@@ -38,9 +38,14 @@ class PluginScenario : public StandinTest {
     bool unloaded_ = false;
 };
 
+// The plugin under test: the plugin's own code (unit_tests) or the real Tarnwick.dll
+// (binary_tests, plugin_dll_tests). Each test program defines it for its side, so the
+// same scenarios run on both.
+std::unique_ptr<harness::PluginUnderTest> Make_Plugin_Under_Test();
+
 // Where the message boxes of the plugin's own (in-process) code go; the loaded DLL's
-// always go to the recorder (the Linux loader's USER32 records them; on Windows their
-// import is pointed at it). One definition per platform.
+// always go to the recorder (the harness points the Linux loader's USER32 at it; on
+// Windows the DLL's import). One definition per platform.
 void Show_Message_Boxes_To_Recorder(bool on);
 
 // The text of the one log file in the working directory whose name starts with

@@ -3,8 +3,8 @@
 // answers to bad input.
 #include "sim/commands.h"
 #include "sim/match.h"
-#include "tests/sim/in_process_source.h"
 
+#include "harness/plugin_source.h"
 #include "platform/message_box_posix.h"
 #include "standin/message_boxes.h"
 #include "tests/binary/pe_file.h"
@@ -32,7 +32,7 @@ class MatchTest : public ::testing::Test {
         const auto errors = sim::Parse_Scenario(in, "test.scenario", scenario_);
         EXPECT_TRUE(errors.empty()) << errors.front().Text;
         events_.clear();
-        return sim::Play_Match(scenario_, plugin_, options,
+        return sim::Play_Match(scenario_, *plugin_, options,
                                [this](const sim::Event& e) { events_.push_back(e); });
     }
 
@@ -62,7 +62,7 @@ class MatchTest : public ::testing::Test {
         return verdicts;
     }
 
-    InProcessSource plugin_;
+    std::unique_ptr<harness::PluginSource> plugin_ = harness::In_Process_Source();
     sim::Scenario scenario_;
     std::vector<sim::Event> events_;
 };
@@ -259,7 +259,7 @@ TEST_F(MatchTest, json_lines_carry_one_event_each) {
     std::istringstream in("player rex id 5 team 0\ncharge c rex remote on nothing\n");
     ASSERT_TRUE(sim::Parse_Scenario(in, "j.scenario", scenario_).empty());
     std::ostringstream out;
-    sim::Play_Match(scenario_, plugin_, {}, [&](const sim::Event& e) { sim::Print_Json(out, e); });
+    sim::Play_Match(scenario_, *plugin_, {}, [&](const sim::Event& e) { sim::Print_Json(out, e); });
     std::vector<std::string> types;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
@@ -276,9 +276,9 @@ TEST(PlayCommand, a_scenario_with_errors_is_not_played_and_each_error_names_its_
     const std::string path = testing::TempDir() + "tarnwick-sim-bad.scenario";
     std::ofstream(path) << "player rex id 5 team 0\nvehicle tank team 0 seats 2\n"
                            "board rex tank seat 3\ncharge c rex remote on bunker\n";
-    InProcessSource plugin;
+    const auto plugin = harness::In_Process_Source();
     std::ostringstream out, err;
-    EXPECT_EQ(sim::Play_Command(path, plugin, {}, false, out, err), 2);
+    EXPECT_EQ(sim::Play_Command(path, *plugin, {}, false, out, err), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_THAT(err.str(),
                 HasSubstr(path + ":3: vehicle 'tank' has 2 seats, so there is no seat 3"));
@@ -298,9 +298,9 @@ TEST(PlayCommand, a_scenario_in_a_folder_with_a_non_ascii_name_finds_its_setting
         const std::string path = folder + "/scenarios/wait.scenario";
         std::ofstream(path) << "settings ../tarnwick.ini\nplayer rex id 5 team 0\n"
                                "charge c rex remote on nothing\nexpect stays c\n";
-        InProcessSource plugin;
+        const auto plugin = harness::In_Process_Source();
         std::ostringstream out, err;
-        EXPECT_EQ(sim::Play_Command(path, plugin, {}, false, out, err), 0) << err.str();
+        EXPECT_EQ(sim::Play_Command(path, *plugin, {}, false, out, err), 0) << err.str();
         EXPECT_THAT(out.str(), HasSubstr("settings: " + folder + "/tarnwick.ini"));
         EXPECT_THAT(out.str(), HasSubstr("ActivationWaitTime 3"));
         std::filesystem::remove_all(folder);
@@ -347,7 +347,7 @@ namespace {
 // A plugin that refuses the server's command table, and tells whether it was unloaded.
 bool refusing_plugin_unloaded = false;
 
-class RefusingSource : public sim::PluginSource {
+class RefusingSource : public harness::PluginSource {
   public:
     bool Load(std::string&) override {
         exports_.Create_Script = [](const char*) -> ScriptClass* { return nullptr; };

@@ -6,7 +6,7 @@
 #include "standin/command_table.h"
 #include "standin/fake_bhs.h"
 #include "standin/message_boxes.h"
-#include "standin/pe_loader.h"
+#include "winload/pe_image.h"
 
 #include <gmock/gmock.h>
 
@@ -17,9 +17,9 @@ TEST(WindowsSimulator, exports_every_function_the_plugin_looks_up_and_sits_at_th
     const std::string path = TARNWICK_WIN32_SIM;
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << path << " is not built (build the win32 preset first)";
-    standin::PeImageInfo info;
+    winload::PeImageInfo info;
     std::string error;
-    ASSERT_TRUE(standin::Read_Pe_Image(path, info, error)) << error;
+    ASSERT_TRUE(winload::Read_Pe_Image(path, info, error)) << error;
     EXPECT_FALSE(info.Is_Dll);
     EXPECT_EQ(info.Image_Base, 0x400000u);
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "config/plugin_host.h"
+#include "standin/ssgm_records.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scratch_directory.h"
-#include "standin/ssgm_records.h"
 #include "tests/support/standin_test.h"
 
 #include <string>

@@ -5,9 +5,9 @@
 // call the stand-in does not serve.
 #pragma once
 
+#include "harness/standin_binding.h"
 #include "standin/allocator.h"
 #include "standin/command_table.h"
-#include "standin/host_routines.h"
 #include "standin/ini.h"
 #include "standin/world.h"
 
@@ -22,7 +22,7 @@ class StandinTest : public ::testing::Test {
         standin::Reset_Command_Table();
         standin::Reset_Ini();
         world_ = std::make_unique<standin::World>();
-        ASSERT_TRUE(standin::Install_Host_Routines()) << "no server image in this process";
+        ASSERT_TRUE(harness::Install_Host_Routines()) << "no server image in this process";
     }
 
     void TearDown() override {
@@ -42,7 +42,7 @@ class StandinTest : public ::testing::Test {
         const standin::IniCounts ini = standin::Ini_Counts();
         EXPECT_EQ(ini.Live, 0u) << "INI objects the plugin did not release";
         EXPECT_EQ(ini.Bad_Handle_Calls, 0u) << "INI calls with null or a released handle";
-        standin::Clear_Host_Routines();
+        harness::Clear_Host_Routines();
         standin::Reset_Ini();
         world_.reset();
         standin::Reset_Allocator();

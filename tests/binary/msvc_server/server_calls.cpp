@@ -6,7 +6,7 @@
 // every call is made: the deleting destructor's flags and what it does with its result,
 // the hidden result pointer of a returned vector, the float of Dot on the x87 stack.
 //
-// The binary tests load this DLL beside Tarnwick.dll with the stand-in's PE loader and
+// The binary tests load this DLL beside Tarnwick.dll with the PE loader of winload/ and
 // hand these exports the scripts and vector tables that Tarnwick.dll made.
 
 // The server's game object; only its address travels.

@@ -4,9 +4,9 @@
 #include "config/config_file.h"
 
 #include "host/host_addresses.h"
-#include "tests/support/host_files_test.h"
 #include "platform/platform.h"
 #include "standin/ini.h"
+#include "tests/support/host_files_test.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 
 #include "config/c4_rule_settings.h"
 #include "host/host_addresses.h"
-#include "tests/support/host_files_test.h"
 #include "standin/ini.h"
+#include "tests/support/host_files_test.h"
 
 #include <string>
 #include <utility>
@@ -182,7 +182,7 @@ TEST_F(SettingsLoading, without_a_settings_source_every_key_takes_its_default) {
         EXPECT_EQ(Log_Lines().size(), 2u);
         delete Settings;
         Settings = nullptr;
-        standin::Install_Host_Routines();
+        harness::Install_Host_Routines();
     }
     EXPECT_EQ(standin::Ini_Counts().Reads.size(), 0u);
 }

@@ -81,9 +81,9 @@ class HostBinding : public StandinTest {
     // A process that has not bound yet, whose server image holds the given builds; then
     // one binding run.
     static void Bind_Image(std::initializer_list<int32_t> kinds, unsigned char sse_flag = 0) {
-        standin::Clear_Host_Routines();
+        harness::Clear_Host_Routines();
         ASSERT_TRUE(standin::Plant_Server_Image(kinds, sse_flag));
-        standin::Bind_Host();
+        harness::Bind_Host();
     }
 };
 
@@ -126,7 +126,7 @@ TEST_F(HostBinding, where_several_probes_match_the_last_one_wins) {
 TEST_F(HostBinding, a_second_binding_run_gives_the_same_kind_and_entries) {
     const std::vector<uintptr_t> first = Bound_Entries();
     _Vector3MathFunctions* first_table = Vector3_Math;
-    standin::Bind_Host();
+    harness::Bind_Host();
     EXPECT_EQ(ExeKind, Exe_Kind_0);
     EXPECT_EQ(Bound_Entries(), first);
     // New tables each run; the earlier ones are kept, not given back.
@@ -182,11 +182,11 @@ TEST_F(HostBinding, an_unreadable_probe_address_is_a_mismatch_and_no_fault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        standin::Clear_Host_Routines();
+        harness::Clear_Host_Routines();
         ASSERT_TRUE(standin::Plant_Server_Image(c.planted));
         ASSERT_TRUE(
             standin::Make_Server_Page_Unreadable(standin::Probe_Address(c.unreadable_probe)));
-        standin::Bind_Host();
+        harness::Bind_Host();
         EXPECT_EQ(ExeKind, c.kind);
         Expect_Entries_Of(c.kind);
     }
@@ -207,7 +207,7 @@ TEST_F(HostBinding, readability_is_asked_of_the_whole_range) {
 }
 
 TEST_F(HostBinding, the_first_allocation_binds_and_a_release_never_does) {
-    standin::Clear_Host_Routines();
+    harness::Clear_Host_Routines();
     int not_a_block = 0;
     Plugin_Free(&not_a_block);
     Plugin_Free_Array(&not_a_block);

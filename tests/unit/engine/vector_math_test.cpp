@@ -129,9 +129,9 @@ template <class Table, class V> void Check_Per_Component_Slots(Table& table) {
 class VectorMath : public StandinTest {
   protected:
     static void Bind_With_Sse_Flag(unsigned char flag) {
-        standin::Clear_Host_Routines();
+        harness::Clear_Host_Routines();
         ASSERT_TRUE(standin::Plant_Server_Image({Exe_Kind_0}, flag));
-        standin::Bind_Host();
+        harness::Bind_Host();
     }
 
     static _Vector4MathFunctions& Plain() {
@@ -161,9 +161,9 @@ TEST_F(VectorMath, the_sse_flag_picks_the_packed_four_vector_table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "build " << c.kind << " flag " << int(c.flag));
-        standin::Clear_Host_Routines();
+        harness::Clear_Host_Routines();
         ASSERT_TRUE(standin::Plant_Server_Image({c.kind}, c.flag));
-        standin::Bind_Host();
+        harness::Bind_Host();
         ASSERT_NE(Vector3_Math, nullptr);
         ASSERT_NE(Vector4_Math, nullptr);
         // A table is told by its table word: the plugin has no run-time type information.
@@ -183,7 +183,7 @@ TEST_F(VectorMath, a_table_whose_block_cannot_be_had_stays_null) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.successes);
         standin::Fail_After(c.successes);
-        standin::Bind_Host();
+        harness::Bind_Host();
         EXPECT_EQ(Vector3_Math != nullptr, c.three);
         EXPECT_EQ(Vector4_Math != nullptr, c.four);
         standin::Fail_After(-1);

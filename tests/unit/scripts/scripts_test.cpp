@@ -259,7 +259,7 @@ TEST_F(Scripts, the_owner_slots_bind_report_and_unbind_and_unbinding_asks_for_de
     EXPECT_TRUE(world().Destroy_Requests.empty());
 
     // With one, the script hands itself over, and the server destroys it later.
-    Install_Host_Routines();
+    harness::Install_Host_Routines();
     Script_Bind_Owner(script, charge);
     Script_Unbind_Owner(script);
     EXPECT_EQ(Script_Owner_Object(script), nullptr);

@@ -1,9 +1,10 @@
 // The stand-in's SSGM records, laid out on their own, read back what the plugin's host
 // strings write into them; a text kept in a block goes back to the server's allocator
 // when SSGM frees the record.
+#include "engine/host_string.h"
 #include "host/ssgm.h"
 #include "standin/ssgm_records.h"
-#include "tests/unit/standin_test.h"
+#include "tests/support/standin_test.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the stack base to tell one thread from another). On 32-bit Linux, glibc uses GS and
 // leaves FS free, so a thread-area descriptor for a block of our own serves as the FS
 // segment.
-#include "standin/windows_api.h"
+#include "winload/thread_environment.h"
 
 #include <asm/ldt.h>
 #include <pthread.h>
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace standin {
+namespace winload {
 
 namespace {
 
@@ -110,4 +110,4 @@ void* Release_Static_Tls(uint32_t index) {
     return block;
 }
 
-} // namespace standin
+} // namespace winload

@@ -1,19 +1,19 @@
 // Loads a 32-bit Windows DLL into this (32-bit Linux) process and runs it as Windows
-// would: the image mapped and relocated, its imports pointed at the stand-in's own
-// implementations of the few KERNEL32, USER32 and msvcrt functions it uses, its TLS
-// callbacks and entry point called, its exports found by name. The machine code, the
-// calling conventions and the data layout are the DLL's own, so what runs is exactly
-// what the server would run.
+// would: the image mapped and relocated, its imports pointed at the loader's own
+// implementations of the few KERNEL32, USER32 and msvcrt functions it uses (the shims of
+// windows_api.h), its TLS callbacks and entry point called, its exports found by name.
+// The machine code, the calling conventions and the data layout are the DLL's own, so
+// what runs is exactly what the server would run.
 //
 // Linux builds only (pe_loader_posix.cpp); the header is plain C++.
 #pragma once
 
-#include "standin/pe_image.h"
+#include "winload/pe_image.h"
 
 #include <cstdint>
 #include <string>
 
-namespace standin {
+namespace winload {
 
 struct PeModule;
 
@@ -53,4 +53,4 @@ PeModule* Pe_Module_Named(const char* name);
 // The loaded module whose image holds `address`, or null.
 PeModule* Pe_Module_Containing(const void* address);
 
-} // namespace standin
+} // namespace winload

@@ -1,10 +1,10 @@
-#include "sim/plugin_source.h"
+#include "harness/plugin_source.h"
 
 #include "host/calling.h"
 
 #include <type_traits>
 
-namespace sim {
+namespace harness {
 
 std::string PluginSource::Fill_Exports(const std::function<void*(const char* name)>& address_of) {
     std::string missing;
@@ -12,7 +12,7 @@ std::string PluginSource::Fill_Exports(const std::function<void*(const char* nam
     auto fill = [&](auto& entry) {
         const char* name = Export_Names[index++];
         entry = Bit_Cast<std::remove_reference_t<decltype(entry)>>(address_of(name));
-        // DllMain is the loader's to call; the simulator only needs the others.
+        // DllMain is the loader's to call; the server calls the others.
         if (!entry && index > 1)
             missing += (missing.empty() ? "" : ", ") + std::string(name);
     };
@@ -26,4 +26,4 @@ std::string PluginSource::Fill_Exports(const std::function<void*(const char* nam
     return missing;
 }
 
-} // namespace sim
+} // namespace harness

@@ -1,4 +1,4 @@
-#include "standin/pe_image.h"
+#include "winload/pe_image.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-namespace standin {
+namespace winload {
 namespace pe {
 
 namespace {
@@ -404,4 +404,4 @@ bool Read_Pe_Image(const std::string& path, PeImageInfo& info, std::string& erro
     return true;
 }
 
-} // namespace standin
+} // namespace winload

@@ -1,11 +1,11 @@
 // A DLL that Windows itself loaded into this process (LoadLibraryA), and what its file
 // tells that the system's loader does not: the symbols its linker left in it, and its
-// import address table, which the stand-in points at its own functions (the message box
-// recorder) as the Linux PE loader does for every import.
+// import address table, whose entries a test can point at functions of its own (a message
+// box recorder) as the Linux PE loader points every import at its shims.
 // Windows builds only (loaded_module_win32.cpp); the header is plain C++.
 #pragma once
 
-namespace standin {
+namespace winload {
 
 // The address, in the loaded module, of a symbol of its file's COFF symbol table (e.g.
 // "_ExeKind" for a global variable), or null where the file has none such.
@@ -16,4 +16,4 @@ const void* Loaded_Module_Symbol(void* module, const char* name);
 bool Redirect_Loaded_Module_Import(void* module, const char* dll, const char* function,
                                    const void* address);
 
-} // namespace standin
+} // namespace winload

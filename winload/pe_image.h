@@ -1,4 +1,4 @@
-// The PE32 file format as the stand-in reads it: the headers, the export and import tables
+// The PE32 file format as the loader reads it: the headers, the export and import tables
 // and the COFF symbol table of a 32-bit Windows image, read from its file or from its
 // image once mapped. Plain C++ for both platforms: the Linux PE loader maps and runs
 // images with it (pe_loader_posix.cpp), and the Windows test programs read what the
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace winload {
 
 struct PeImport {
     std::string Dll;      // as the import table names it, e.g. "KERNEL32.dll"
@@ -43,7 +43,7 @@ bool Read_Pe_Image(const std::string& path, PeImageInfo& info, std::string& erro
 namespace pe {
 
 // Limits of what is read. Windows' own loader maps at most 96 sections; a library's name
-// is a file name (at most 255 bytes); no image or file the stand-in reads comes near
+// is a file name (at most 255 bytes); no image or file the loader reads comes near
 // 256 MiB.
 constexpr uint32_t Max_Sections = 96;
 constexpr uint32_t Max_Image_Size = 256u << 20;
@@ -179,4 +179,4 @@ bool Read_File_Bytes(const std::string& path, std::vector<unsigned char>& bytes,
                      std::string& error);
 
 } // namespace pe
-} // namespace standin
+} // namespace winload

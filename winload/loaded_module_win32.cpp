@@ -1,13 +1,13 @@
-#include "standin/loaded_module.h"
+#include "winload/loaded_module.h"
 
-#include "standin/pe_image.h"
+#include "winload/pe_image.h"
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace winload {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool Redirect_Loaded_Module_Import(void* module, const char* dll, const char* fu
     return redirected;
 }
 
-} // namespace standin
+} // namespace winload

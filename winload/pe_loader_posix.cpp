@@ -3,10 +3,10 @@
 // file gives an error, never a fault. The tables are read as pe_image.h reads them,
 // trusting no count, RVA or name of the file; what only loading does (relocations, the
 // import address table, TLS) is held to the mapped image in the same way.
-#include "standin/pe_loader.h"
+#include "winload/pe_loader.h"
 
-#include "host/calling.h"
-#include "standin/windows_api.h"
+#include "winload/thread_environment.h"
+#include "winload/windows_api.h"
 
 #include <sys/mman.h>
 
@@ -16,7 +16,7 @@
 #include <set>
 #include <strings.h>
 
-namespace standin {
+namespace winload {
 
 using namespace pe;
 
@@ -37,7 +37,11 @@ constexpr uint32_t Max_Tls_Zero_Fill = 16u << 20;
 using Entry_Fn = int(__attribute__((stdcall)) *)(void* module, uint32_t reason, void* reserved);
 
 Entry_Fn Bit_Cast_Entry(uint32_t address) {
-    return Bit_Cast<Entry_Fn>(static_cast<uintptr_t>(address));
+    const uintptr_t wide = address;
+    Entry_Fn entry;
+    static_assert(sizeof entry == sizeof wide, "code addresses are 32 bits");
+    std::memcpy(&entry, &wide, sizeof entry);
+    return entry;
 }
 
 } // namespace
@@ -146,7 +150,7 @@ bool Check_Exports(PeModule& m, std::string& error) {
 }
 
 bool Resolve_Imports(PeModule& m, std::string& error) {
-    // The imports the stand-in does not serve: each named once, the first few listed and the
+    // The imports no shim serves: each named once, the first few listed and the
     // rest counted, so a file that repeats one import endlessly costs no memory for it.
     std::set<std::string> missing;
     std::vector<std::string> listed;
@@ -293,7 +297,7 @@ void Unload_Pe_Module(PeModule* m, Before_Unmap_Fn before_unmap, void* context) 
         return;
     bool ignored = false;
     Notify(*m, Dll_Process_Detach, ignored);
-    Run_Exit_Functions(m->Base, m->Base + m->Size);
+    Windows_Module_Unloaded(m->Base, m->Base + m->Size);
     if (before_unmap)
         before_unmap(m, context);
     loaded.erase(std::remove(loaded.begin(), loaded.end(), m), loaded.end());
@@ -372,4 +376,4 @@ PeModule* Pe_Module_Containing(const void* address) {
     return nullptr;
 }
 
-} // namespace standin
+} // namespace winload

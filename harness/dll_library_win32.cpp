@@ -1,11 +1,13 @@
-#include "sim/dll_library.h"
-#include "sim/plugin_source.h"
+#include "harness/dll_library.h"
+#include "harness/plugin_source.h"
 
 #include "host/calling.h"
+#include "standin/message_boxes.h"
+#include "winload/loaded_module.h"
 
 #include <windows.h>
 
-namespace sim {
+namespace harness {
 
 void* Open_Library(const std::string& path, std::string& error) {
     HMODULE library = LoadLibraryA(path.c_str());
@@ -22,6 +24,15 @@ void Close_Library(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
+const void* Library_Symbol(void* library, const char* name) {
+    return winload::Loaded_Module_Symbol(library, name);
+}
+
+bool Record_Message_Boxes_Of(void* library) {
+    return winload::Redirect_Loaded_Module_Import(
+        library, "USER32.dll", "MessageBoxA", Bit_Cast<const void*>(&standin::Record_Message_Box));
+}
+
 std::string Default_Dll_Path() {
     char program[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
@@ -31,4 +42,4 @@ std::string Default_Dll_Path() {
     return folder + "Tarnwick.dll";
 }
 
-} // namespace sim
+} // namespace harness
