@@ -1,6 +1,8 @@
 # Builds the release package and checks that its zip holds exactly the files it should,
-# each the same as the one built or in the source tree:
-#   cmake -DBUILD_DIR=<win32 build> -DSOURCE_DIR=<source> -DPACKAGE=<name> -P check-package.cmake
+# each the same as the one built or in the source tree; that the DLL ships without its
+# debugging information, which ships beside it; and that the README is the operators':
+#   cmake -DBUILD_DIR=<win32 build> -DSOURCE_DIR=<source> -DPACKAGE=<name> -DOBJDUMP=<objdump>
+#         -P check-package.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
                 RESULT_VARIABLE built OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT built EQUAL 0)
@@ -17,10 +19,11 @@ file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${unpacked}/${PACKAGE} ${unpacked}/*)
 
 # Each file of the package, and where its content comes from.
-set(expected Tarnwick.dll tarnwick-sim.exe README.md examples/tarnwick.ini)
-set(Tarnwick.dll_from ${BUILD_DIR}/Tarnwick.dll)
+set(expected Tarnwick.dll Tarnwick.dll.debug tarnwick-sim.exe README.md examples/tarnwick.ini)
+set(Tarnwick.dll_from ${BUILD_DIR}/package/Tarnwick.dll)
+set(Tarnwick.dll.debug_from ${BUILD_DIR}/package/Tarnwick.dll.debug)
 set(tarnwick-sim.exe_from ${BUILD_DIR}/tarnwick-sim.exe)
-set(README.md_from ${SOURCE_DIR}/README.md)
+set(README.md_from ${BUILD_DIR}/package/README.md)
 set(examples/tarnwick.ini_from ${SOURCE_DIR}/examples/tarnwick.ini)
 file(GLOB scenarios RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/examples/scenarios/*.scenario)
 if(NOT scenarios)
@@ -46,6 +49,40 @@ foreach(file IN LISTS expected)
         message(FATAL_ERROR "${file} in the package differs from ${${file}_from}")
     endif()
 endforeach()
+
+# The DLL: the same exports, no debugging sections, and the name of the file that has them.
+set(dll ${unpacked}/${PACKAGE}/Tarnwick.dll)
+execute_process(COMMAND ${OBJDUMP} -h -p ${dll} OUTPUT_VARIABLE dll_dump RESULT_VARIABLE dumped)
+if(NOT dumped EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${dll}")
+endif()
+if(dll_dump MATCHES "[ \t]\\.debug_")
+    message(FATAL_ERROR "Tarnwick.dll in the package still has debugging sections")
+endif()
+if(NOT dll_dump MATCHES "\\.gnu_debuglink")
+    message(FATAL_ERROR "Tarnwick.dll in the package does not name its debugging information")
+endif()
+foreach(export Create_Script DllMain SSGM_Check_Version SSGM_Plugin_Load SSGM_Plugin_Unload
+               Set_Request_Destroy_Func Set_Script_Commands)
+    if(NOT dll_dump MATCHES "\\] ${export}\n")
+        message(FATAL_ERROR "Tarnwick.dll in the package does not export ${export}")
+    endif()
+endforeach()
+execute_process(COMMAND ${OBJDUMP} -h ${unpacked}/${PACKAGE}/Tarnwick.dll.debug
+                OUTPUT_VARIABLE symbols_dump)
+if(NOT symbols_dump MATCHES "\\.debug_info")
+    message(FATAL_ERROR "Tarnwick.dll.debug in the package holds no debugging information")
+endif()
+
+# The README speaks to operators: nothing of the repository's folders and commands.
+file(READ ${unpacked}/${PACKAGE}/README.md readme)
+foreach(developers_word "## For developers" "tools/" "tests/" "scripts/" "build/" "cmake")
+    string(FIND "${readme}" "${developers_word}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the package's README speaks of \"${developers_word}\"")
+    endif()
+endforeach()
+
 file(REMOVE_RECURSE ${unpacked})
 list(LENGTH expected count)
 message(STATUS "${zip}: the ${count} files, as built")
