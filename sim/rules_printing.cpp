@@ -188,7 +188,7 @@ class Layout {
         case CellState::Unsettled:
             shown.Text = "!";
             shown.Detail = cell.Note;
-            Note("! " + where + ": " + cell.Note);
+            Note("! " + cell.Note);
             break;
         }
         if (cell.Model_Disagrees) {
@@ -419,7 +419,8 @@ void Print_Rules_Text(std::ostream& out, const RulesTable& table) {
     for (const std::string& line : Count_Lines(table))
         out << "  " << line << "\n";
     out << "  n/a: no such count under that limit.\n";
-    out << "pages (removed X: removed, and its owner paged with text X, exactly as below):\n";
+    if (!layout.Pages.empty() || !layout.Silences.empty())
+        out << "pages (removed X: removed, and its owner paged with text X, exactly as below):\n";
     for (const auto& page : layout.Pages) {
         const std::string keys = Keys_Of(table, page.second);
         out << "  " << page.first << "  " << (keys.empty() ? "the text of no key" : keys) << "\n"
