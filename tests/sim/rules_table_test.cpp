@@ -482,6 +482,46 @@ INSTANTIATE_TEST_SUITE_P(RulesTable, RulesTableTest, testing::Values(Source::Own
 
 namespace {
 
+// The plugin's own code, but the server gets no script from it: no charge is ever judged.
+class WithoutScripts : public harness::PluginSource {
+  public:
+    bool Load(std::string& error) override {
+        if (!plugin_->Load(error))
+            return false;
+        exports_ = plugin_->Exports();
+        exports_.Create_Script = [](const char*) -> ScriptClass* { return nullptr; };
+        return true;
+    }
+    void Unload() override { plugin_->Unload(); }
+    std::string Description() const override { return "a plugin without scripts"; }
+
+  private:
+    std::unique_ptr<harness::PluginSource> plugin_ = harness::In_Process_Source();
+};
+
+} // namespace
+
+TEST(RulesTable, a_plugin_that_judges_nothing_gives_no_cell_a_verdict) {
+    WithoutScripts plugin;
+    sim::RulesTable table;
+    std::string error;
+    ASSERT_TRUE(sim::Build_Rules_Table(plugin, Options(Example_Settings), table, error)) << error;
+    for (const auto& row : table.Cells)
+        for (const auto& team : row)
+            for (const sim::TableCell& cell : team)
+                if (cell.State != sim::CellState::No_Such_Count) {
+                    EXPECT_EQ(cell.State, sim::CellState::Unsettled);
+                    EXPECT_EQ(cell.Note, "the plugin did not judge the charge");
+                }
+    std::ostringstream text;
+    sim::Print_Rules_Text(text, table);
+    EXPECT_THAT(text.str(), HasSubstr("\nnothing                   both n/a      !        !        "
+                                      "n/a      !        !        !\n"));
+    EXPECT_THAT(text.str(), testing::EndsWith("\n! the plugin did not judge the charge\n"));
+}
+
+namespace {
+
 sim::RulesTable Example_Table(const std::string& section = "") {
     const auto plugin = harness::In_Process_Source();
     sim::RulesTable table;
