@@ -1,5 +1,6 @@
 #include "sim/commands.h"
 
+#include "sim/rules_command.h"
 #include "sim/settings_check.h"
 #include "sim/system_path.h"
 
@@ -16,7 +17,9 @@ constexpr char Usage[] =
     "  tarnwick-sim play SCENARIO [--ini FILE] [--section NAME] [--dll FILE] [--json]\n"
     "      plays a match on the real Tarnwick.dll and prints its timeline\n"
     "  tarnwick-sim check FILE [--section NAME]\n"
-    "      shows the settings the plugin will use from a tarnwick.ini\n";
+    "      shows the settings the plugin will use from a tarnwick.ini\n"
+    "  tarnwick-sim rules [--ini FILE] [--section NAME] [--html FILE] [--dll FILE]\n"
+    "      the rules as the real Tarnwick.dll applies them under these settings, as a table\n";
 
 const char* Level_Name(Severity level) {
     switch (level) {
@@ -113,6 +116,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         return args.empty() ? 2 : 0;
     }
     const std::string command = args[0];
+    if (command == "rules")
+        return Rules_Main(args, out, err);
     if (command != "play" && command != "check") {
         err << "tarnwick-sim: unknown command '" << command << "'\n" << Usage;
         return 2;
