@@ -384,7 +384,7 @@ Finding Encoding_Error(const EncodingFound& found, const std::string& bytes,
     const bool meant = reading == SettingsReading::As_Meant;
     switch (found.Kind) {
     case Encoding::Utf8_Mark:
-        return {Severity::Error, 1,
+        return {Severity::Error, 0,
                 "the file starts with a UTF-8 byte order mark: the server's INI reader may take "
                 "its three bytes as part of the first line, and a section named there would be "
                 "lost (the stand-in's reader loses it); " +
@@ -428,10 +428,11 @@ standin::IniDocument Parsed(const std::string& bytes, const EncodingFound& found
     return standin::Parse_Ini(in);
 }
 
-// Findings stay in line order, those of no line first.
+// Findings stay in line order, those of no line first; what concerns the whole file comes
+// before the others of its line.
 void In_Line_Order(std::vector<Finding>& findings, Finding finding) {
-    const auto at = std::upper_bound(findings.begin(), findings.end(), finding.Line,
-                                     [](size_t line, const Finding& f) { return line < f.Line; });
+    const auto at = std::lower_bound(findings.begin(), findings.end(), finding.Line,
+                                     [](const Finding& f, size_t line) { return f.Line < line; });
     findings.insert(at, std::move(finding));
 }
 

@@ -257,16 +257,19 @@ TEST(SettingsCheck, a_file_not_saved_as_ansi_or_utf8_is_an_error_naming_its_enco
           Row{"UTF-16 BE", "\xfe\xff" + Utf16(text, true)}, Row{"UTF-16 LE", Utf16(text, false)},
           Row{"UTF-8 byte order mark", "\xef\xbb\xbf" + text}}) {
         SCOPED_TRACE(row.Name);
-        // What the operator meant is checked, so every other mistake shows at once.
+        // What the operator meant is checked, so every other mistake shows at once; the
+        // encoding comes first.
         const sim::SettingsReport meant =
-            sim::Check_Settings_Bytes(row.Bytes, "", sim::SettingsReading::As_Meant);
+            sim::Check_Settings_Bytes(row.Bytes, "Map", sim::SettingsReading::As_Meant);
         EXPECT_TRUE(meant.Read_As_Meant);
         EXPECT_EQ(meant.Value("TimedC4Limit").Number, 3);
         EXPECT_EQ(meant.Count(sim::Severity::Error), 1u);
         EXPECT_THAT(Findings(meant),
-                    testing::Contains(testing::AllOf(
-                        testing::StartsWith("error"), HasSubstr(row.Name),
-                        HasSubstr("save it as ANSI or UTF-8 without a byte order mark"))));
+                    testing::ElementsAre(
+                        testing::AllOf(testing::StartsWith("error"), HasSubstr(row.Name),
+                                       HasSubstr("save it as ANSI or UTF-8 without a byte order "
+                                                 "mark")),
+                        HasSubstr("no section [Map]")));
         // A match plays what the stand-in's reader makes of the bytes.
         const sim::SettingsReport written =
             sim::Check_Settings_Bytes(row.Bytes, "", sim::SettingsReading::As_Written);
