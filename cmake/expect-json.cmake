@@ -1,33 +1,14 @@
 # Runs a program and checks that what it prints on standard output is JSON:
 #   cmake -DEXIT=<code> -DFORM=document|lines [-DGET_1=<member> -DIS_1=<value> ...]
 #         -P expect-json.cmake -- <program> [args...]
+# (EXPECT_n patterns as for expect-run.cmake may be given too).
 # FORM document: the whole output is one JSON document, and each top-level member GET_n
 # holds the value IS_n (as string(JSON ... GET) gives it). FORM lines: every line is one
 # JSON object with an "event" member, and the last line's event is IS_1 when given.
-set(command "")
-set(after_separator OFF)
-foreach(i RANGE 1 ${CMAKE_ARGC})
-    if(i EQUAL CMAKE_ARGC)
-        break()
-    endif()
-    if(after_separator)
-        list(APPEND command "${CMAKE_ARGV${i}}")
-    elseif(CMAKE_ARGV${i} STREQUAL "--")
-        set(after_separator ON)
-    endif()
-endforeach()
-if(NOT command)
-    message(FATAL_ERROR "expect-json: no program given after --")
-endif()
 
-execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-# A Windows program where wine cannot run: reported as skipped, as by expect-run.cmake.
-if(code EQUAL 77 AND NOT EXIT EQUAL 77)
-    message(FATAL_ERROR "skipped: the program cannot run on this machine\n${out}${err}")
-endif()
-if(NOT code STREQUAL "${EXIT}")
-    message(FATAL_ERROR "exit code ${code}, expected ${EXIT}; it printed:\n${out}${err}")
-endif()
+# The run, its exit code and a Windows program where wine cannot run: as expect-run.cmake
+# checks them, leaving standard output in `out`.
+include(${CMAKE_CURRENT_LIST_DIR}/expect-run.cmake)
 # Windows programs end their lines with CR LF.
 string(REPLACE "\r" "" out "${out}")
 
