@@ -9,10 +9,45 @@
 
 namespace harness {
 
+namespace {
+
+// Why Windows would not load a DLL, in plain words, its number kept in brackets for a
+// search: the common ones as an operator meets them, the rest as the system words them.
+std::string Load_Error(const std::string& path, DWORD code) {
+    const std::string number = " (Windows error " + std::to_string(code) + ")";
+    switch (code) {
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        return "is not a 32-bit Windows DLL" + number;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_MOD_NOT_FOUND:
+        // The same error when the DLL is there but a DLL it imports is not.
+        return (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES
+                    ? "not found"
+                    : "found, but a DLL it needs is not") +
+               number;
+    case ERROR_DLL_INIT_FAILED:
+        return "refused to start (its entry point failed)" + number;
+    default:
+        break;
+    }
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                          text[length - 1] == '.' || text[length - 1] == ' '))
+        --length;
+    return "cannot be loaded" + (length ? ": " + std::string(text, length) : std::string()) +
+           number;
+}
+
+} // namespace
+
 void* Open_Library(const std::string& path, std::string& error) {
     HMODULE library = LoadLibraryA(path.c_str());
     if (!library)
-        error = path + ": cannot be loaded (Windows error " + std::to_string(GetLastError()) + ")";
+        error = path + ": " + Load_Error(path, GetLastError());
     return library;
 }
 

@@ -1,8 +1,10 @@
 #include "sim/commands.h"
 
+#include "sim/check_report.h"
 #include "sim/rules_command.h"
 #include "sim/settings_check.h"
 #include "sim/system_path.h"
+#include "sim/text_encoding.h"
 
 #include <cstring>
 #include <filesystem>
@@ -16,76 +18,34 @@ constexpr char Usage[] =
     "usage:\n"
     "  tarnwick-sim play SCENARIO [--ini FILE] [--section NAME] [--dll FILE] [--json]\n"
     "      plays a match on the real Tarnwick.dll and prints its timeline\n"
-    "  tarnwick-sim check FILE [--section NAME]\n"
+    "  tarnwick-sim check FILE [--section NAME] [--json]\n"
     "      shows the settings the plugin will use from a tarnwick.ini\n"
     "  tarnwick-sim rules [--ini FILE] [--section NAME] [--html FILE] [--dll FILE]\n"
-    "      the rules as the real Tarnwick.dll applies them under these settings, as a table\n";
-
-const char* Level_Name(Severity level) {
-    switch (level) {
-    case Severity::Error:
-        return "error";
-    case Severity::Warning:
-        return "warning";
-    case Severity::Note:
-        break;
-    }
-    return "note";
-}
-
-std::string Padded(const std::string& text, size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
-std::string Counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+    "      the rules as the real Tarnwick.dll applies them under these settings, as a table\n"
+    "  tarnwick-sim --version\n";
 
 } // namespace
 
-int Check_Command(const std::string& path, bool has_section, const std::string& section,
+void Print_Usage(std::ostream& out) {
+    out << Usage;
+}
+
+int Check_Command(const std::string& path, bool has_section, const std::string& section, bool json,
                   std::ostream& out) {
-    standin::IniDocument ini;
-    std::string error;
-    if (!Read_Settings_File(path, ini, error)) {
-        out << "error: " << error << "\n";
+    std::string bytes, error;
+    if (!Read_Settings_Bytes(path, bytes, error)) {
+        if (json)
+            Print_Check_Failure_Json(out, path, error);
+        else
+            out << "error: " << Printable(error) << "\n";
         return 1;
     }
-    const SettingsReport report = Check_Settings(ini, section);
-    out << "settings file: " << path << "\n";
-    if (!has_section)
-        out << "override section: none given (--section NAME names the one the plugin host "
-               "gives, e.g. the map's)\n";
+    const SettingsReport report = Check_Settings_Bytes(bytes, section, SettingsReading::As_Meant);
+    if (json)
+        Print_Check_Json(out, path, has_section, report);
     else
-        out << "override section: [" << section << "]"
-            << (report.Section_Found ? "" : " (not in the file)") << "\n";
-    out << "\n";
-    for (const EffectiveSetting& v : report.Values) {
-        const std::string from =
-            v.Source == ValueSource::Default
-                ? std::string("default")
-                : "[" +
-                      (v.Source == ValueSource::General ? std::string("General") : report.Section) +
-                      "], line " + std::to_string(v.Line);
-        if (v.Key->Kind == KeyKind::Integer)
-            out << "  " << Padded(v.Key->Name, 25) << Padded(v.Text, 12) << "from " << from << "\n";
-        else
-            out << "  " << Padded(v.Key->Name, 25) << Padded("text", 12) << "from " << from << ", "
-                << Counted(v.Text.size(), "character", "characters") << "\n"
-                << std::string(27, ' ') << "\"" << v.Text << "\"\n";
-    }
-    std::string off;
-    for (const EffectiveSetting& v : report.Values)
-        if (v.Key->Kind == KeyKind::Text && v.Text == Page_Off)
-            off += (off.empty() ? "" : ", ") + std::string(v.Key->Name);
-    out << "\npages switched off (-1): " << (off.empty() ? "none" : off) << "\n";
-    for (const Finding& f : report.Findings)
-        out << Level_Name(f.Level) << ": "
-            << (f.Line ? path + ":" + std::to_string(f.Line) + ": " : "") << f.Text << "\n";
-    const size_t errors = report.Count(Severity::Error);
-    out << "result: " << Counted(errors, "error", "errors") << ", "
-        << Counted(report.Count(Severity::Warning), "warning", "warnings") << "\n";
-    return errors ? 1 : 0;
+        Print_Check_Text(out, path, has_section, report);
+    return report.Count(Severity::Error) ? 1 : 0;
 }
 
 int Play_Command(const std::string& scenario_path, harness::PluginSource& plugin,
@@ -93,10 +53,19 @@ int Play_Command(const std::string& scenario_path, harness::PluginSource& plugin
     Scenario scenario;
     const std::vector<ScenarioError> errors = Read_Scenario(scenario_path, scenario);
     if (!errors.empty()) {
+        // As JSON each error is an event of its own, on the same stream as a match's.
+        const auto report = [&](const std::string& at, const std::string& text) {
+            if (json)
+                Print_Json(out, {"error",
+                                 -1,
+                                 at + ": " + text,
+                                 {Text_Field("at", at), Text_Field("error", text)}});
+            else
+                err << Printable(at + ": " + text) << "\n";
+        };
         for (const ScenarioError& e : errors)
-            err << To_String(e.At) << ": " << e.Text << "\n";
-        err << scenario_path << ": " << Counted(errors.size(), "error", "errors")
-            << ": not played\n";
+            report(To_String(e.At), e.Text);
+        report(scenario_path, Counted(errors.size(), "error", "errors") + ": not played");
         return 2;
     }
     const MatchResult result = Play_Match(scenario, plugin, options, [&](const Event& event) {
@@ -111,6 +80,10 @@ int Play_Command(const std::string& scenario_path, harness::PluginSource& plugin
 
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "tarnwick-sim " << TARNWICK_PLUGIN_VERSION << "\n";
+        return 0;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << Usage;
         return args.empty() ? 2 : 0;
@@ -143,7 +116,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
             std::error_code ignored;
             dll = System_Text(
                 std::filesystem::absolute(Path_From_System(args[++i]), ignored).lexically_normal());
-        } else if (a == "--json" && command == "play") {
+        } else if (a == "--json") {
             json = true;
         } else if (a.rfind("--", 0) != 0 && file.empty()) {
             file = a;
@@ -159,7 +132,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         return 2;
     }
     if (command == "check")
-        return Check_Command(file, options.Has_Section, options.Section, out);
+        return Check_Command(file, options.Has_Section, options.Section, json, out);
     std::unique_ptr<harness::PluginSource> plugin = harness::Dll_Source(dll);
     return Play_Command(file, *plugin, options, json, out, err);
 }

@@ -1,5 +1,6 @@
 // tarnwick-sim: plays a match on the real Tarnwick.dll, and checks a settings file.
 #include "sim/commands.h"
+#include "sim/console_start.h"
 
 #include <csignal>
 #include <exception>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     try {
+        if (sim::Started_By_Double_Click(argc, sim::Console_Process_Count()))
+            return sim::Double_Click_Start(std::cout, std::cin);
         return sim::Main(argc, argv, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "tarnwick-sim: cannot go on: " << e.what() << "\n";

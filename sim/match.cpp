@@ -87,6 +87,12 @@ class Match {
             expectations.Check(e);
         result_.Expectations = expectations.Checked();
         result_.Failed_Expectations = expectations.Failed();
+        if (scenario_.Expectations.empty()) {
+            const std::string note = scenario_.File +
+                                     " has no expectations: the match was played, but nothing "
+                                     "was checked (add `expect` lines)";
+            report_({"note", -1, "note: " + note, {Text_Field("note", note)}});
+        }
         report_(Summary_Event({named.Charges_Placed(), watch.Removed(), watch.Kept(), watch.Pages(),
                                result_.Expectations, result_.Failed_Expectations,
                                result_.Health_Problems == 0}));

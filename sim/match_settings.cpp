@@ -1,11 +1,9 @@
 #include "sim/match_settings.h"
 
 #include "sim/system_path.h"
-#include "standin/ini.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace sim {
 
@@ -40,8 +38,8 @@ bool MatchSettings::Prepare(const Scenario& scenario, const MatchOptions& option
         }
         has_file_ = true;
     }
-    std::istringstream in(text_);
-    report_ = Check_Settings(standin::Parse_Ini(in), section_);
+    report_ = has_file_ ? Check_Settings_Bytes(text_, section_, SettingsReading::As_Written)
+                        : Check_Settings(standin::IniDocument{}, section_);
     return true;
 }
 

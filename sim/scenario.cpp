@@ -5,10 +5,13 @@
 #include "sim/scenario_statement.h"
 #include "sim/settings_statements.h"
 #include "sim/step_statements.h"
+#include "sim/system_path.h"
+#include "sim/text_encoding.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace sim {
 
@@ -54,6 +57,8 @@ class Parser {
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos)
             return;
+        if (line[start] != '#')
+            ++statements_;
         // A settings line is taken as written, comments and all: it is the settings
         // file's own syntax.
         if (line.compare(start, 3, "ini") == 0 &&
@@ -67,7 +72,13 @@ class Parser {
         Dispatch(statement_.Take_Keyword());
     }
 
-    std::vector<ScenarioError> Finish() { return errors_; }
+    std::vector<ScenarioError> Finish() {
+        if (statements_ == 0)
+            errors_.push_back({{scenario_.File, 0},
+                               "holds no statement, only blank lines and comments: nothing to "
+                               "play"});
+        return errors_;
+    }
 
   private:
     void Dispatch(const std::string& word) {
@@ -101,6 +112,7 @@ class Parser {
     SettingsStatements settings_;
     StepStatements steps_;
     ExpectStatements expectations_;
+    size_t statements_ = 0;
 };
 
 } // namespace
@@ -144,10 +156,30 @@ std::vector<ScenarioError> Parse_Scenario(std::istream& in, const std::string& f
 }
 
 std::vector<ScenarioError> Read_Scenario(const std::string& path, Scenario& scenario) {
+    const PathKind kind = Kind_Of_Path(path);
+    if (kind == PathKind::Folder)
+        return {{{path, 0}, "is a folder, not a scenario file"}};
+    if (kind == PathKind::Device)
+        return {{{path, 0}, "is a device, not a scenario file"}};
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {{{path, 0}, std::string("cannot be read (") + std::strerror(errno) + ")"}};
-    return Parse_Scenario(in, path, scenario);
+    std::ostringstream content;
+    content << in.rdbuf();
+    std::string bytes = content.str();
+    if (bytes.empty())
+        return {{{path, 0}, "is empty: nothing to play"}};
+    const EncodingFound found = Find_Encoding(bytes);
+    if (found.Kind == Encoding::Utf8_Mark)
+        bytes.erase(0, 3);
+    else if (found.Kind != Encoding::Plain)
+        return {{{path, 0},
+                 std::string("is ") +
+                     (found.Kind == Encoding::Binary ? "not text"
+                                                     : std::string(Encoding_Name(found.Kind))) +
+                     ", not a scenario file: a scenario is plain text, saved as ANSI or UTF-8"}};
+    std::istringstream text(bytes);
+    return Parse_Scenario(text, path, scenario);
 }
 
 } // namespace sim

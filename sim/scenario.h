@@ -109,9 +109,11 @@ struct ScenarioError {
 };
 
 // Reads a scenario; every error found is reported (file and line), and the scenario is
-// usable only when there is none.
+// usable only when there is none. One without a statement is an error: nothing to play.
 std::vector<ScenarioError> Parse_Scenario(std::istream& in, const std::string& file,
                                           Scenario& scenario);
+// The same from a file. A folder, a device, an empty file and one that is not ANSI or
+// UTF-8 text are refused with one error; a UTF-8 byte order mark is passed over.
 std::vector<ScenarioError> Read_Scenario(const std::string& path, Scenario& scenario);
 
 } // namespace sim

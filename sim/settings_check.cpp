@@ -1,6 +1,7 @@
 #include "sim/settings_check.h"
 
 #include "sim/system_path.h"
+#include "sim/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace sim {
 
@@ -32,35 +34,92 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Edit distance between two names, letter case aside.
-size_t Distance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
+// Edit distance between two names, letter case aside, or `limit` when it is that or more.
+// Only the cells within `limit` of the diagonal can hold less, so only they are worked
+// out, and the work stops at a row where none does.
+size_t Distance(std::string_view a, std::string_view b, size_t limit) {
+    const size_t n = b.size();
+    std::vector<size_t> row(n + 1);
+    for (size_t j = 0; j <= n; ++j)
+        row[j] = std::min(j, limit);
     for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t from = i > limit ? i - limit : 1;
+        const size_t to = std::min(n, i + limit);
+        if (from > to)
+            return limit;
+        size_t diagonal = row[from - 1];
+        row[from - 1] = from == 1 ? std::min(i, limit) : limit;
+        size_t least = row[from - 1];
+        for (size_t j = from; j <= to; ++j) {
             const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1)});
+            const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + change, limit});
             diagonal = above;
+            least = std::min(least, row[j]);
         }
+        if (least >= limit)
+            return limit;
     }
-    return row[b.size()];
+    return row[n];
 }
 
-const SettingKey* Nearest_Key(const std::string& name) {
-    const SettingKey* nearest = nullptr;
-    size_t best = std::max<size_t>(2, name.size() / 3) + 1;
-    for (const SettingKey& key : Setting_Keys) {
-        const size_t d = Distance(name, key.Name);
-        if (d < best) {
-            best = d;
-            nearest = &key;
+// The nearest of some names to a name written wrong, when it comes close enough to be
+// what was meant. Names whose lengths alone differ too much are passed over: a file may
+// hold any number of them, and of any length.
+class Nearest {
+  public:
+    // `share`: a name is close enough at an edit distance of at most one in this many of
+    // its letters (at least 2).
+    Nearest(const std::string& wanted, size_t share)
+        : wanted_(wanted), best_(std::max<size_t>(2, wanted.size() / share) + 1) {}
+
+    void Consider(std::string_view name) {
+        const size_t apart = name.size() > wanted_.size() ? name.size() - wanted_.size()
+                                                          : wanted_.size() - name.size();
+        if (apart >= best_)
+            return;
+        const size_t d = Distance(name, wanted_, best_);
+        if (d < best_) {
+            best_ = d;
+            found_ = std::string(name);
         }
     }
-    return nearest;
+    const std::string& Found() const { return found_; }
+
+  private:
+    const std::string wanted_;
+    size_t best_;
+    std::string found_;
+};
+
+const SettingKey* Nearest_Key(const std::string& name) {
+    Nearest nearest(name, 3);
+    for (const SettingKey& key : Setting_Keys)
+        nearest.Consider(key.Name);
+    return nearest.Found().empty() ? nullptr : Find_Setting_Key(nearest.Found());
+}
+
+bool Is_Blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Where a value seems to end in a comment: a ';' or '#' at its start or after a blank.
+size_t Comment_Start(const std::string& value) {
+    for (size_t i = 0; i < value.size(); ++i)
+        if ((value[i] == ';' || value[i] == '#') && (i == 0 || Is_Blank(value[i - 1])))
+            return i;
+    return std::string::npos;
+}
+
+std::string Before_Comment(const std::string& value, size_t comment) {
+    size_t end = comment;
+    while (end > 0 && Is_Blank(value[end - 1]))
+        --end;
+    return value.substr(0, end);
+}
+
+bool In_Quotes(const std::string& value) {
+    return value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0];
 }
 
 // What the server's text reader hands over: measured to the first NUL, cut to fit the
@@ -129,30 +188,40 @@ class Checker {
     }
 
     bool Has_Section(const std::string& name) const {
-        for (const standin::IniSection& s : ini_.Sections)
-            if (standin::Ini_Names_Match(s.Name.c_str(), name.c_str()))
-                return true;
-        return false;
+        return standin::Find_Ini_Section(ini_, name.c_str()) != nullptr;
+    }
+
+    // " (did you mean [Name]?)" for the file's section nearest to a name, or nothing.
+    std::string Suggested_Section(const std::string& name, std::string* found = nullptr) const {
+        // Section names are map names, alike in all but a few letters ("C&C_Field.mix",
+        // "C&C_Islands.mix"): closer is asked of them than of keys.
+        Nearest nearest(name, 5);
+        for (const auto& first : ini_.First_Sections)
+            nearest.Consider(ini_.Sections[first.second].Name);
+        if (found)
+            *found = nearest.Found();
+        return nearest.Found().empty() ? "" : " (did you mean [" + nearest.Found() + "]?)";
     }
 
     void Check_Sections() {
         report_.Section_Found = Has_Section(report_.Section);
         if (!Has_Section(General))
             Add(Severity::Warning, 0,
-                "no [General] section: only the override section and the defaults count");
+                "no [General] section" + Suggested_Section(General) +
+                    ": only the override section and the defaults count");
         if (!report_.Section.empty() && !report_.Section_Found)
             Add(Severity::Warning, 0,
-                "no section [" + report_.Section +
-                    "] in the file: every key comes from [General] or its default");
+                "no section [" + report_.Section + "] in the file" +
+                    Suggested_Section(report_.Section, &report_.Nearest_Section) +
+                    ": every key comes from [General] or its default");
     }
 
     void Check_Entry(const standin::IniSection& section, const standin::IniEntry& entry) {
         const std::string where = " in [" + section.Name + "]";
-        const standin::IniEntry* first = Entry(section.Name.c_str(), entry.Key.c_str());
-        if (first != &entry)
+        if (entry.Answered_At)
             Add(Severity::Warning, entry.Line,
                 entry.Key + " is given again" + where + "; the first one, at line " +
-                    std::to_string(first->Line) + ", counts");
+                    std::to_string(entry.Answered_At) + ", counts");
         const SettingKey* key = Find_Setting_Key(entry.Key);
         if (!key) {
             const SettingKey* nearest = Nearest_Key(entry.Key);
@@ -164,19 +233,64 @@ class Checker {
         }
         if (key->Kind == KeyKind::Integer) {
             const std::string read = std::to_string(standin::Ini_Integer(entry.Value));
+            const size_t comment = Comment_Start(entry.Value);
             if (!Is_Number(entry.Value))
                 Add(Severity::Error, entry.Line,
                     entry.Key + " = " + Double_Quoted(entry.Value) + where +
-                        " is not a number: the plugin reads it as " + read);
+                        " is not a number: the plugin reads it as " + read +
+                        (comment == std::string::npos
+                             ? ""
+                             : " (a comment goes on a line of its own: " + entry.Key + "=" +
+                                   Before_Comment(entry.Value, comment) + ")"));
             else if (Beyond_32_Bits(entry.Value))
                 Add(Severity::Warning, entry.Line,
                     entry.Key + " = " + entry.Value + where +
                         " is beyond the 32-bit range: the plugin reads it as " + read);
-        } else if (As_Read(entry.Value).size() < entry.Value.size()) {
+            return;
+        }
+        Check_Text(entry, where);
+        if (As_Read(entry.Value).size() < entry.Value.size())
             Add(Severity::Warning, entry.Line,
-                entry.Key + where + " is " + std::to_string(entry.Value.size()) +
-                    " characters long: the plugin reads only its first " +
-                    std::to_string(As_Read(entry.Value).size()));
+                entry.Key + where + " is " + Length_Text(entry.Value) +
+                    " long: the plugin reads only its first " +
+                    std::to_string(As_Read(entry.Value).size()) + " bytes");
+    }
+
+    // What an operator may have meant other than the text the stand-in's reader gives: a
+    // comment at the end, quotes around it, or no text at all. What the server's own
+    // reader does with them is not known, so each is a warning with the line to write.
+    void Check_Text(const standin::IniEntry& entry, const std::string& where) {
+        const std::string unknown = "; what the server's own INI reader ";
+        const std::string& value = entry.Value;
+        const size_t comment = Comment_Start(value);
+        if (value.empty()) {
+            Add(Severity::Warning, entry.Line,
+                entry.Key + where + " is empty: the stand-in's reader gives an empty text, " +
+                    "and the page is a bare \"ppage <id> \"" + unknown +
+                    "gives for an empty value is not known. Write a text, or -1 for no page: " +
+                    entry.Key + "=-1");
+        } else if (comment != std::string::npos) {
+            const std::string meant = Before_Comment(value, comment);
+            Add(Severity::Warning, entry.Line,
+                entry.Key + where + " seems to end in a comment (" +
+                    Double_Quoted(value.substr(comment)) +
+                    "): the stand-in's reader has no comments at the end of a line" +
+                    (meant == Page_Off ? ", so the page is not switched off but reads "
+                                       : " and pages ") +
+                    Double_Quoted(value) + unknown + "does with it is not known. " +
+                    (meant.empty()
+                         ? "Write a text, or -1 for no page, and put the comment on a "
+                           "line of its own"
+                         : "Put the comment on a line of its own: " + entry.Key + "=" + meant));
+        } else if (In_Quotes(value)) {
+            const std::string meant = value.substr(1, value.size() - 2);
+            Add(Severity::Warning, entry.Line,
+                entry.Key + where + " is in quotes: the stand-in's reader keeps them" +
+                    (meant == Page_Off ? ", so the page is not switched off but reads "
+                                       : " and pages ") +
+                    value + " with its quotes" + unknown +
+                    "does with quotes is not known. Write it without them: " + entry.Key + "=" +
+                    meant);
         }
     }
 
@@ -219,9 +333,8 @@ class Checker {
         if (value.Text == Page_Off)
             return;
         const size_t digits = Longest_Id_Paged(value.Text);
-        const std::string length = " (" + std::to_string(value.Text.size()) +
-                                   " characters; a page line holds at most " +
-                                   std::to_string(Page_Line_Limit) + ")";
+        const std::string length = " (" + Length_Text(value.Text) + "; a page line holds at most " +
+                                   std::to_string(Page_Line_Limit) + " bytes)";
         if (digits == 0)
             Add(Severity::Warning, value.Line, name + " is too long ever to be sent" + length);
         else if (digits < 4)
@@ -259,6 +372,111 @@ SettingsReport Check_Settings(const standin::IniDocument& ini, const std::string
     return Checker(ini, section).Run();
 }
 
+namespace {
+
+std::string How_To_Save() {
+    return "save it as ANSI or UTF-8 without a byte order mark";
+}
+
+// The error that names what the bytes are, for anything but plain text.
+Finding Encoding_Error(const EncodingFound& found, const std::string& bytes,
+                       SettingsReading reading) {
+    const bool meant = reading == SettingsReading::As_Meant;
+    switch (found.Kind) {
+    case Encoding::Utf8_Mark:
+        return {Severity::Error, 0,
+                "the file starts with a UTF-8 byte order mark: the server's INI reader may take "
+                "its three bytes as part of the first line, and a section named there would be "
+                "lost (the stand-in's reader loses it); " +
+                    How_To_Save() +
+                    (meant ? " (the rest of this check reads the file without the mark)" : "")};
+    case Encoding::Utf16_Le:
+    case Encoding::Utf16_Be:
+        return {Severity::Error, 0,
+                std::string("the file is ") + Encoding_Name(found.Kind) +
+                    (found.By_Mark ? " (by its byte order mark)" : " (by the NULs in its bytes)") +
+                    ", which editors may call \"Unicode\": the server's INI reader takes text "
+                    "byte by byte and may find no key in it, and the plugin then runs on the "
+                    "defaults; " +
+                    How_To_Save() +
+                    (meant ? " (the rest of this check reads the text it holds)"
+                           : " (the stand-in's reader finds no key in it)")};
+    case Encoding::Binary:
+        return {Severity::Error, 0,
+                "the file is not text: " + std::to_string(found.Control_Bytes) + " of its " +
+                    std::to_string(bytes.size()) + " bytes are control bytes, and it starts " +
+                    Hex_Bytes(bytes, 8) +
+                    " (is it the settings file?); a settings file is plain text: " + How_To_Save()};
+    case Encoding::Plain:
+        break;
+    }
+    return {Severity::Error, 0, ""};
+}
+
+// What the reader makes of the bytes, or of the text they hold when read as meant.
+standin::IniDocument Parsed(const std::string& bytes, const EncodingFound& found, bool meant) {
+    std::istringstream in;
+    if (!meant)
+        in.str(bytes);
+    else if (found.Kind == Encoding::Utf8_Mark)
+        in.str(bytes.substr(3));
+    else if (found.Kind == Encoding::Utf16_Le || found.Kind == Encoding::Utf16_Be)
+        in.str(
+            Utf16_To_Utf8(bytes.substr(found.By_Mark ? 2 : 0), found.Kind == Encoding::Utf16_Be));
+    else if (found.Kind != Encoding::Binary)
+        in.str(bytes);
+    return standin::Parse_Ini(in);
+}
+
+// Findings stay in line order, those of no line first; what concerns the whole file comes
+// before the others of its line.
+void In_Line_Order(std::vector<Finding>& findings, Finding finding) {
+    const auto at = std::lower_bound(findings.begin(), findings.end(), finding.Line,
+                                     [](const Finding& f, size_t line) { return f.Line < line; });
+    findings.insert(at, std::move(finding));
+}
+
+size_t Line_Of(const std::string& bytes, size_t offset) {
+    return 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+} // namespace
+
+SettingsReport Check_Settings_Bytes(const std::string& bytes, const std::string& section,
+                                    SettingsReading reading) {
+    const EncodingFound found = Find_Encoding(bytes);
+    const bool meant = reading == SettingsReading::As_Meant;
+    const bool utf16 = found.Kind == Encoding::Utf16_Le || found.Kind == Encoding::Utf16_Be;
+    const bool read_as_meant = meant && (utf16 || found.Kind == Encoding::Utf8_Mark);
+    SettingsReport report = Check_Settings(Parsed(bytes, found, meant), section);
+    report.File_Encoding = found;
+    report.Read_As_Meant = read_as_meant;
+    report.Not_Read = meant && found.Kind == Encoding::Binary;
+    std::vector<Finding>& findings = report.Findings;
+    if (found.Kind == Encoding::Plain) {
+        if (bytes.empty())
+            findings.insert(findings.begin(), {Severity::Warning, 0,
+                                               "the file is empty: every key takes its default"});
+        else if (found.Control_Bytes)
+            In_Line_Order(
+                findings,
+                {Severity::Warning, Line_Of(bytes, found.First_Control),
+                 "control bytes in the file (" + std::to_string(found.Control_Bytes) +
+                     ", the first on this line; shown as \\xNN): a settings file is plain text"});
+    } else {
+        // What the reader made, line by line, of bytes that are not text says nothing to
+        // mend: only the error and what concerns the whole file stay.
+        if (report.Not_Read)
+            findings.clear();
+        else if (found.Kind != Encoding::Utf8_Mark && !read_as_meant)
+            findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                          [](const Finding& f) { return f.Line != 0; }),
+                           findings.end());
+        In_Line_Order(findings, Encoding_Error(found, bytes, reading));
+    }
+    return report;
+}
+
 std::string Page_Line(int32_t player_id, const std::string& text) {
     return "ppage " + std::to_string(player_id) + " " + text;
 }
@@ -271,9 +489,10 @@ size_t Longest_Id_Paged(const std::string& text) {
 }
 
 bool Read_Settings_Bytes(const std::string& path, std::string& bytes, std::string& error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(Path_From_System(path), ignored)) {
-        error = path + ": is a folder, not a settings file";
+    const PathKind kind = Kind_Of_Path(path);
+    if (kind == PathKind::Folder || kind == PathKind::Device) {
+        error = path + (kind == PathKind::Folder ? ": is a folder" : ": is a device") +
+                ", not a settings file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -288,15 +507,6 @@ bool Read_Settings_Bytes(const std::string& path, std::string& bytes, std::strin
         return false;
     }
     bytes = content.str();
-    return true;
-}
-
-bool Read_Settings_File(const std::string& path, standin::IniDocument& ini, std::string& error) {
-    std::string bytes;
-    if (!Read_Settings_Bytes(path, bytes, error))
-        return false;
-    std::istringstream in(bytes);
-    ini = standin::Parse_Ini(in);
     return true;
 }
 

@@ -14,4 +14,9 @@ namespace sim {
 std::filesystem::path Path_From_System(const std::string& text);
 std::string System_Text(const std::filesystem::path& path);
 
+// What a path names. A device (/dev/null, NUL on Windows) reads as empty or without end,
+// so the simulator never takes one for a file.
+enum class PathKind { Missing, File, Folder, Device };
+PathKind Kind_Of_Path(const std::string& path);
+
 } // namespace sim

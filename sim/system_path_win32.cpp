@@ -27,4 +27,21 @@ std::string System_Text(const std::filesystem::path& path) {
     return text;
 }
 
+PathKind Kind_Of_Path(const std::string& path) {
+    const std::wstring wide = Path_From_System(path).native();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return PathKind::Folder;
+    // NUL, CON, COM1 and their like, with any extension ("nul.scenario"), are devices
+    // in every folder: only the handle tells.
+    HANDLE file =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return attributes == INVALID_FILE_ATTRIBUTES ? PathKind::Missing : PathKind::File;
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    return type == FILE_TYPE_CHAR ? PathKind::Device : PathKind::File;
+}
+
 } // namespace sim

@@ -1,15 +1,17 @@
 #include "sim/timeline.h"
 
+#include "sim/text_encoding.h"
+
 #include <cmath>
 #include <cstdio>
 
 namespace sim {
 
-namespace {
-
 std::string Json_Quoted(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char escaped[8];
         switch (c) {
         case '"':
             out += "\\\"";
@@ -28,20 +30,23 @@ std::string Json_Quoted(const std::string& text) {
             break;
         default:
             if (c < 0x20) {
-                char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                 out += escaped;
-            } else {
-                // Bytes above 127 pass through: settings texts are bytes, not a known
-                // encoding.
+            } else if (c < 0x80) {
                 out += static_cast<char>(c);
+            } else if (const size_t length = Utf8_Sequence(text, i)) {
+                out.append(text, i, length);
+                i += length - 1;
+            } else {
+                // Settings texts are bytes of no known encoding; JSON is UTF-8. A byte
+                // that is not part of UTF-8 is taken as the Latin-1 letter of its value.
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
             }
         }
     }
     return out + "\"";
 }
-
-} // namespace
 
 Field Text_Field(const std::string& name, const std::string& value) {
     return {name, Json_Quoted(value)};
@@ -89,7 +94,7 @@ void Print_Text(std::ostream& out, const Event& event) {
     size_t start = 0;
     for (bool head = true;; head = false) {
         const size_t end = event.Text.find('\n', start);
-        out << (head ? first : more) << event.Text.substr(start, end - start) << '\n';
+        out << (head ? first : more) << Printable(event.Text.substr(start, end - start)) << '\n';
         if (end == std::string::npos)
             break;
         start = end + 1;

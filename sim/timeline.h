@@ -10,6 +10,10 @@
 
 namespace sim {
 
+// A text as a JSON string. Bytes that are not UTF-8 (ANSI letters of a settings file) are
+// given as the Latin-1 letters of their values, so the line stays valid JSON.
+std::string Json_Quoted(const std::string& text);
+
 // One named fact of an event, its value already in JSON form.
 struct Field {
     std::string Name;
@@ -33,6 +37,7 @@ using Event_Sink = std::function<void(const Event& event)>;
 // Seconds as the timeline shows them: "0", "1.5", "2.25".
 std::string Seconds_Text(double seconds);
 
+// The readable form; control bytes are shown as \xNN, never sent to the terminal.
 void Print_Text(std::ostream& out, const Event& event);
 void Print_Json(std::ostream& out, const Event& event);
 

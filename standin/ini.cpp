@@ -78,6 +78,50 @@ void Parse_Line(IniDocument& ini, std::string line, size_t number) {
             {std::move(key), Trimmed(text, equals + 1, text.size()), number});
 }
 
+// A name as the lookups compare it: up to its first NUL (the names asked for are C
+// strings), ASCII letters in lower case.
+void Append_Folded(std::string& out, const char* name) {
+    for (; *name; ++name)
+        out += Lower_Ascii(*name);
+}
+
+std::string Folded(const char* name) {
+    std::string folded;
+    Append_Folded(folded, name);
+    return folded;
+}
+
+std::string Answer_Key(const char* section, const char* key) {
+    std::string folded;
+    folded.reserve(std::strlen(section) + 1 + std::strlen(key));
+    Append_Folded(folded, section);
+    folded += '\0';
+    Append_Folded(folded, key);
+    return folded;
+}
+
+// The first of each name counts: a section's keys come in file order, and a section
+// given again goes on where the first one ended.
+void Index(IniDocument& ini) {
+    size_t entries = 0;
+    for (const IniSection& section : ini.Sections)
+        entries += section.Entries.size();
+    ini.Answers.reserve(entries);
+    for (size_t s = 0; s < ini.Sections.size(); ++s) {
+        IniSection& section = ini.Sections[s];
+        ini.First_Sections.emplace(Folded(section.Name.c_str()), s);
+        for (size_t e = 0; e < section.Entries.size(); ++e) {
+            IniEntry& entry = section.Entries[e];
+            const auto answer = ini.Answers.emplace(
+                Answer_Key(section.Name.c_str(), entry.Key.c_str()), IniPlace{s, e});
+            if (!answer.second) {
+                const IniPlace first = answer.first->second;
+                entry.Answered_At = ini.Sections[first.Section].Entries[first.Entry].Line;
+            }
+        }
+    }
+}
+
 } // namespace
 
 IniDocument Parse_Ini(std::istream& in) {
@@ -85,6 +129,7 @@ IniDocument Parse_Ini(std::istream& in) {
     std::string line;
     for (size_t number = 1; std::getline(in, line); ++number)
         Parse_Line(ini, line, number);
+    Index(ini);
     return ini;
 }
 
@@ -101,14 +146,17 @@ bool Ini_Names_Match(const char* a, const char* b) {
 const IniEntry* Find_Ini_Entry(const IniDocument& ini, const char* section, const char* key) {
     if (!section || !key)
         return nullptr;
-    for (const IniSection& s : ini.Sections) {
-        if (!Ini_Names_Match(s.Name.c_str(), section))
-            continue;
-        for (const IniEntry& entry : s.Entries)
-            if (Ini_Names_Match(entry.Key.c_str(), key))
-                return &entry;
-    }
-    return nullptr;
+    const auto found = ini.Answers.find(Answer_Key(section, key));
+    if (found == ini.Answers.end())
+        return nullptr;
+    return &ini.Sections[found->second.Section].Entries[found->second.Entry];
+}
+
+const IniSection* Find_Ini_Section(const IniDocument& ini, const char* section) {
+    if (!section)
+        return nullptr;
+    const auto found = ini.First_Sections.find(Folded(section));
+    return found == ini.First_Sections.end() ? nullptr : &ini.Sections[found->second];
 }
 
 int32_t Ini_Integer(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace standin {
 struct IniEntry {
     std::string Key, Value; // trimmed
     size_t Line;
+    // A key given before in a section of this name: the line of the entry that answers
+    // for it; 0 for the entry that answers.
+    size_t Answered_At = 0;
 };
 struct IniSection {
     std::string Name;
@@ -31,9 +35,18 @@ struct IniIgnoredLine {
     size_t Line;
     const char* Why;
 };
+// Where an entry stands: its section's and its own index in file order.
+struct IniPlace {
+    size_t Section, Entry;
+};
 struct IniDocument {
     std::vector<IniSection> Sections; // in file order; a name may come more than once
     std::vector<IniIgnoredLine> Ignored;
+    // Made by Parse_Ini, for lookups that cost the same in a file of any size: the entry
+    // that answers for each section and key, and the first section of each name, by the
+    // names folded to one letter case (a section's and a key's joined by a NUL).
+    std::unordered_map<std::string, IniPlace> Answers;
+    std::unordered_map<std::string, size_t> First_Sections;
 };
 IniDocument Parse_Ini(std::istream& in);
 // Whether two section or key names are one name to the reader: ASCII letters match in
@@ -42,6 +55,8 @@ bool Ini_Names_Match(const char* a, const char* b);
 // The entry that answers for a key: the first one in the first section of that name (in
 // any letter case) that has it; null when there is none.
 const IniEntry* Find_Ini_Entry(const IniDocument& ini, const char* section, const char* key);
+// The first section of that name (in any letter case); null when there is none.
+const IniSection* Find_Ini_Section(const IniDocument& ini, const char* section);
 // The integer reader, like atoi: blanks, a sign and the leading decimal digits; 0 without
 // digits; beyond the 32-bit range, the nearest end of it.
 int32_t Ini_Integer(const std::string& value);

@@ -255,6 +255,20 @@ TEST_F(MatchTest, the_settings_file_and_section_of_the_command_line_win_over_the
     EXPECT_THAT(missing.Error, HasSubstr("no/such.ini: cannot be read"));
 }
 
+TEST_F(MatchTest, a_scenario_without_expectations_is_played_and_says_nothing_was_checked) {
+    const sim::MatchResult result =
+        Play("player rex id 5 team 0\ncharge c rex remote on nothing\n");
+    EXPECT_EQ(sim::Exit_Code(result), 0);
+    ASSERT_EQ(Of_Type("note").size(), 1u);
+    EXPECT_EQ(Of_Type("note")[0].Text,
+              "note: test.scenario has no expectations: the match was played, but nothing was "
+              "checked (add `expect` lines)");
+    EXPECT_EQ(events_.back().Type, "summary");
+
+    Play("player rex id 5 team 0\ncharge c rex remote on nothing\nexpect stays c\n");
+    EXPECT_THAT(Of_Type("note"), testing::IsEmpty());
+}
+
 TEST_F(MatchTest, json_lines_carry_one_event_each) {
     std::istringstream in("player rex id 5 team 0\ncharge c rex remote on nothing\n");
     ASSERT_TRUE(sim::Parse_Scenario(in, "j.scenario", scenario_).empty());
@@ -287,6 +301,91 @@ TEST(PlayCommand, a_scenario_with_errors_is_not_played_and_each_error_names_its_
     std::remove(path.c_str());
 }
 
+TEST(PlayCommand, scenario_errors_as_json_are_error_events_on_the_output) {
+    const std::string path = testing::TempDir() + "tarnwick-sim-bad-json.scenario";
+    std::ofstream(path) << "player rex id 5 team 0\nfly away\n";
+    const auto plugin = harness::In_Process_Source();
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::Play_Command(path, *plugin, {}, true, out, err), 2);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), "{\"event\":\"error\",\"at\":\"" + path +
+                             ":2\",\"error\":\"unknown word 'fly' (a line starts with player, "
+                             "vehicle, harvester, object, board, leave, charge, at, wait, expect, "
+                             "settings, ini or section)\",\"text\":\"" +
+                             path +
+                             ":2: unknown word 'fly' (a line starts with player, vehicle, "
+                             "harvester, object, board, leave, charge, at, wait, expect, settings, "
+                             "ini or section)\"}\n"
+                             "{\"event\":\"error\",\"at\":\"" +
+                             path + "\",\"error\":\"1 error: not played\",\"text\":\"" + path +
+                             ": 1 error: not played\"}\n");
+    std::remove(path.c_str());
+}
+
+TEST(PlayCommand, a_folder_a_device_an_empty_file_or_one_not_text_is_refused_with_exit_2) {
+    const std::string dir = testing::TempDir() + "tarnwick-sim-refused/";
+    std::filesystem::create_directories(dir + "a.scenario");
+    std::ofstream(dir + "empty.scenario");
+    std::ofstream(dir + "comments.scenario") << "# only a comment\n\n   \n";
+    std::ofstream(dir + "unicode.scenario", std::ios::binary)
+        << std::string("\xff\xfep\0l\0a\0y\0e\0r\0", 14);
+    struct Row {
+        std::string Path;
+        const char* Error;
+    };
+    for (const Row& row :
+         {Row{dir + "a.scenario", ": is a folder, not a scenario file\n"},
+          Row{"/dev/null", ": is a device, not a scenario file\n"},
+          Row{dir + "empty.scenario", ": is empty: nothing to play\n"},
+          Row{dir + "comments.scenario", ": holds no statement, only blank lines and comments"},
+          Row{dir + "unicode.scenario",
+              ": is UTF-16 LE, not a scenario file: a scenario is plain text, "
+              "saved as ANSI or UTF-8\n"}}) {
+        SCOPED_TRACE(row.Path);
+        const auto plugin = harness::In_Process_Source();
+        std::ostringstream out, err;
+        EXPECT_EQ(sim::Play_Command(row.Path, *plugin, {}, false, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_THAT(err.str(), testing::StartsWith(row.Path + row.Error));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PlayCommand, a_scenario_with_a_utf8_byte_order_mark_is_played) {
+    const std::string path = testing::TempDir() + "tarnwick-sim-mark.scenario";
+    std::ofstream(path) << "\xef\xbb\xbfplayer rex id 5 team 0\ncharge c rex remote on nothing\n"
+                           "expect stays c\n";
+    const auto plugin = harness::In_Process_Source();
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::Play_Command(path, *plugin, {}, false, out, err), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("1 of 1 expectations met"));
+    std::remove(path.c_str());
+}
+
+TEST(PlayCommand, the_version_and_the_checks_json_come_from_the_command_line) {
+    {
+        const char* args[] = {"tarnwick-sim", "--version"};
+        std::ostringstream out, err;
+        EXPECT_EQ(sim::Main(2, args, out, err), 0);
+        EXPECT_EQ(out.str(), std::string("tarnwick-sim ") + TARNWICK_PLUGIN_VERSION + "\n");
+    }
+    const std::string path = testing::TempDir() + "tarnwick-sim-json.ini";
+    std::ofstream(path) << "[General]\nTimedC4Limit=two\n";
+    const char* args[] = {"tarnwick-sim", "check", path.c_str(), "--json"};
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::Main(4, args, out, err), 1);
+    EXPECT_THAT(out.str(), testing::StartsWith("{\"file\":\"" + path +
+                                               "\",\"encoding\":\"ANSI or "
+                                               "UTF-8\",\"read_as_meant\":false,\"section\":null"));
+    EXPECT_THAT(out.str(), HasSubstr("{\"key\":\"TimedC4Limit\",\"kind\":\"integer\",\"value\":0,"
+                                     "\"source\":\"General\",\"line\":2}"));
+    EXPECT_THAT(out.str(), HasSubstr("{\"key\":\"PPAGE_Message\",\"kind\":\"text\",\"value\":"
+                                     "\"null\",\"source\":\"default\",\"line\":0,\"characters\":4,"
+                                     "\"bytes\":4}"));
+    EXPECT_THAT(out.str(), testing::EndsWith("\"errors\":1,\"warnings\":5,\"notes\":1}\n"));
+    std::remove(path.c_str());
+}
+
 TEST(PlayCommand, a_scenario_in_a_folder_with_a_non_ascii_name_finds_its_settings_file) {
     // The path goes to every open call as the command line gave it: as bytes, whether
     // they are UTF-8 or not.
@@ -316,7 +415,7 @@ TEST(PlayCommand, bad_arguments_get_the_usage_and_exit_2) {
          {Row{{"tarnwick-sim"}, "usage:"}, Row{{"tarnwick-sim", "fly"}, "unknown command 'fly'"},
           Row{{"tarnwick-sim", "play"}, "play needs a scenario"},
           Row{{"tarnwick-sim", "play", "a", "--ini"}, "--ini needs a value"},
-          Row{{"tarnwick-sim", "check", "a", "--json"}, "unexpected '--json'"}}) {
+          Row{{"tarnwick-sim", "check", "a", "--ini", "b"}, "unexpected '--ini'"}}) {
         SCOPED_TRACE(row.Message);
         std::ostringstream out, err;
         EXPECT_EQ(sim::Main(static_cast<int>(row.Args.size()), row.Args.data(), out, err), 2);

@@ -1,12 +1,17 @@
 // The settings checker: the value the plugin will use for each key and where it comes
 // from, and what it reports about a file.
+#include "sim/check_report.h"
+#include "sim/commands.h"
 #include "sim/settings_check.h"
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 using ::testing::HasSubstr;
+using namespace std::string_literals;
 
 namespace {
 
@@ -24,6 +29,14 @@ std::vector<std::string> Findings(const sim::SettingsReport& report) {
                                                                       : "note") +
                       " " + std::to_string(f.Line) + ": " + f.Text);
     return out;
+}
+
+// ASCII text as UTF-16, little- or big-endian.
+std::string Utf16(const std::string& text, bool big_endian) {
+    std::string bytes;
+    for (char c : text)
+        bytes += big_endian ? "\0"s + c : std::string(1, c) + '\0';
+    return bytes;
 }
 
 // Lines giving the text keys a value, but for one of them.
@@ -165,13 +178,199 @@ TEST(SettingsCheck, a_section_that_is_not_there_and_a_file_without_General_are_w
     EXPECT_FALSE(r.Section_Found);
     EXPECT_THAT(Findings(r), testing::IsSupersetOf({HasSubstr("no [General] section"),
                                                     HasSubstr("no section [C&C_Hourglass.mix]")}));
+    EXPECT_EQ(r.Nearest_Section, "");
 }
 
-TEST(SettingsCheck, a_missing_file_or_a_folder_is_an_error_with_its_path) {
-    standin::IniDocument ini;
-    std::string error;
-    EXPECT_FALSE(sim::Read_Settings_File("no/such/tarnwick.ini", ini, error));
-    EXPECT_THAT(error, HasSubstr("no/such/tarnwick.ini: cannot be read"));
-    EXPECT_FALSE(sim::Read_Settings_File(".", ini, error));
-    EXPECT_THAT(error, HasSubstr(".: is a folder"));
+TEST(SettingsCheck, a_section_not_in_the_file_is_matched_with_the_nearest_name_there) {
+    const std::string file = "[Genral]\n" + Texts("x") + "[C&C_Field.mix]\n[C&C_Hourglass.mix]\n";
+    struct Row {
+        const char* Asked;
+        const char* Nearest; // empty for none
+    };
+    for (const Row& row :
+         {Row{"c&c_feild.MIX", "C&C_Field.mix"}, Row{"C&C_Hourglas.mix", "C&C_Hourglass.mix"},
+          Row{"C&C_Islands.mix", ""}, Row{"Field", ""}}) {
+        SCOPED_TRACE(row.Asked);
+        const sim::SettingsReport r = Check(file, row.Asked);
+        EXPECT_EQ(r.Nearest_Section, row.Nearest);
+        const std::string hint = " (did you mean [" + std::string(row.Nearest) + "]?)";
+        EXPECT_THAT(Findings(r),
+                    testing::Contains(HasSubstr("no section [" + std::string(row.Asked) +
+                                                "] in the file" + (*row.Nearest ? hint : ":"))));
+        EXPECT_THAT(Findings(r),
+                    testing::Contains(HasSubstr("no [General] section (did you mean [Genral]?)")));
+    }
+}
+
+TEST(SettingsCheck, texts_that_look_like_a_comment_quotes_or_nothing_are_warned_about) {
+    struct Row {
+        std::string Value;
+        const char* Finding; // empty for none
+    };
+    for (const Row& row : {
+             Row{"-1 ; off", "seems to end in a comment (\"; off\"): the stand-in's reader has no "
+                             "comments at the end of a line, so the page is not switched off but "
+                             "reads \"-1 ; off\""},
+             Row{"Stop it\t# note", "Put the comment on a line of its own: "
+                                    "TimedC4Limit_Message=Stop it"},
+             Row{"# all of it", "Write a text, or -1 for no page, and put the comment on a line"},
+             Row{"\"-1\"", "is in quotes: the stand-in's reader keeps them, so the page is not "
+                           "switched off but reads \"-1\" with its quotes"},
+             Row{"'Stop it'", "Write it without them: TimedC4Limit_Message=Stop it"},
+             Row{"", "is empty: the stand-in's reader gives an empty text, and the page is a "
+                     "bare \"ppage <id> \""},
+             Row{"a;b#c", ""},
+             Row{"\"", ""},
+             Row{"'Stop\"", ""},
+         }) {
+        SCOPED_TRACE(row.Value);
+        const sim::SettingsReport r = Check("[General]\n" + Texts("x", "TimedC4Limit_Message") +
+                                            "TimedC4Limit_Message=" + row.Value + "\n");
+        std::vector<std::string> found;
+        for (const std::string& f : Findings(r))
+            if (f.find("TimedC4Limit_Message in [General]") != std::string::npos)
+                found.push_back(f);
+        if (*row.Finding) {
+            EXPECT_THAT(found, testing::ElementsAre(HasSubstr(row.Finding)));
+            // The server's own reader may read it otherwise; the warning says so.
+            EXPECT_THAT(found, testing::ElementsAre(HasSubstr("INI reader")));
+            EXPECT_THAT(found, testing::ElementsAre(HasSubstr("is not known")));
+        } else {
+            EXPECT_THAT(found, testing::IsEmpty());
+        }
+    }
+    const sim::SettingsReport number =
+        Check("[General]\n" + Texts("x") + "RemoteC4Stacked=2 ; two\n");
+    EXPECT_THAT(Findings(number),
+                testing::Contains(HasSubstr("is not a number: the plugin reads it as 2 (a comment "
+                                            "goes on a line of its own: RemoteC4Stacked=2)")));
+}
+
+TEST(SettingsCheck, a_file_not_saved_as_ansi_or_utf8_is_an_error_naming_its_encoding) {
+    const std::string text = "[General]\nTimedC4Limit=3\n" + Texts("x");
+    struct Row {
+        const char* Name;
+        std::string Bytes;
+    };
+    for (const Row& row :
+         {Row{"UTF-16 LE", "\xff\xfe" + Utf16(text, false)},
+          Row{"UTF-16 BE", "\xfe\xff" + Utf16(text, true)}, Row{"UTF-16 LE", Utf16(text, false)},
+          Row{"UTF-8 byte order mark", "\xef\xbb\xbf" + text}}) {
+        SCOPED_TRACE(row.Name);
+        // What the operator meant is checked, so every other mistake shows at once; the
+        // encoding comes first.
+        const sim::SettingsReport meant =
+            sim::Check_Settings_Bytes(row.Bytes, "Map", sim::SettingsReading::As_Meant);
+        EXPECT_TRUE(meant.Read_As_Meant);
+        EXPECT_EQ(meant.Value("TimedC4Limit").Number, 3);
+        EXPECT_EQ(meant.Count(sim::Severity::Error), 1u);
+        EXPECT_THAT(Findings(meant),
+                    testing::ElementsAre(
+                        testing::AllOf(testing::StartsWith("error"), HasSubstr(row.Name),
+                                       HasSubstr("save it as ANSI or UTF-8 without a byte order "
+                                                 "mark")),
+                        HasSubstr("no section [Map]")));
+        // A match plays what the stand-in's reader makes of the bytes.
+        const sim::SettingsReport written =
+            sim::Check_Settings_Bytes(row.Bytes, "", sim::SettingsReading::As_Written);
+        EXPECT_FALSE(written.Read_As_Meant);
+        EXPECT_EQ(written.Value("TimedC4Limit").Number, 1);
+        EXPECT_EQ(written.Count(sim::Severity::Error), 1u);
+    }
+}
+
+TEST(SettingsCheck, bytes_that_are_not_text_are_summarised_and_never_printed) {
+    std::string junk = "MZ\x90\0\x03\0\0\0\x1b[2J\x1b]0;owned\x07"s;
+    for (int i = 0; i < 300; ++i)
+        junk += static_cast<char>(i * 7 % 256);
+    junk += "\nKey=value\x1b[5m\n";
+    const sim::SettingsReport r =
+        sim::Check_Settings_Bytes(junk, "", sim::SettingsReading::As_Meant);
+    EXPECT_TRUE(r.Not_Read);
+    EXPECT_THAT(Findings(r),
+                testing::ElementsAre(testing::AllOf(
+                    HasSubstr("error 0: the file is not text: "),
+                    HasSubstr("control bytes, and it starts 4d 5a 90 00 03 00 00 00"))));
+    std::ostringstream out;
+    sim::Print_Check_Text(out, "junk.bin", false, r);
+    EXPECT_THAT(out.str(), testing::Not(testing::ContainsRegex("[\x01-\x08\x0b-\x1f\x7f]")));
+    EXPECT_THAT(out.str(), testing::EndsWith("result: 1 error, 0 warnings\n"));
+
+    // A text file with a control byte in a value: read, and the byte shown as \xNN.
+    const sim::SettingsReport text = sim::Check_Settings_Bytes(
+        "[General]\n" + Texts("x", "PPAGE_Message") + "PPAGE_Message=red\x1b[31m\n", "",
+        sim::SettingsReading::As_Meant);
+    std::ostringstream shown;
+    sim::Print_Check_Text(shown, "text.ini", false, text);
+    EXPECT_THAT(shown.str(), HasSubstr("\"red\\x1b[31m\""));
+    EXPECT_THAT(shown.str(), HasSubstr("warning: text.ini:6: control bytes in the file (1, the "
+                                       "first on this line; shown as \\xNN)"));
+}
+
+TEST(SettingsCheck, text_lengths_are_in_characters_and_in_bytes_where_they_differ) {
+    const std::string o_umlaut = "\xc3\xb6";
+    std::string long_text;
+    for (int i = 0; i < 124; ++i)
+        long_text += o_umlaut;
+    const sim::SettingsReport r = sim::Check_Settings_Bytes(
+        "[General]\n" + Texts("x", "PPAGE_Message") + "PPAGE_Message=" + long_text + "\n" +
+            "[Map]\nRemoteC4Limit_Message=J" + o_umlaut + "rg\n",
+        "Map", sim::SettingsReading::As_Meant);
+    EXPECT_THAT(Findings(r), testing::Contains(HasSubstr(
+                                 "PPAGE_Message is too long ever to be sent (124 characters, 248 "
+                                 "bytes; a page line holds at most 255 bytes)")));
+    std::ostringstream out;
+    sim::Print_Check_Text(out, "t.ini", true, r);
+    EXPECT_THAT(out.str(), HasSubstr("from [Map], line 8, 4 characters, 5 bytes\n"));
+    EXPECT_THAT(out.str(), HasSubstr("from [General], line 6, 124 characters, 248 bytes\n"));
+}
+
+TEST(SettingsCheck, a_key_given_again_is_found_among_thousands_and_named_with_the_first) {
+    std::string file = "[General]\n";
+    for (int i = 0; i < 20000; ++i)
+        file += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    file += "[GENERAL]\nkey19999=again\nKEY7=again\nKey20000=new\n";
+    const sim::SettingsReport r =
+        sim::Check_Settings_Bytes(file, "", sim::SettingsReading::As_Meant);
+    std::vector<std::string> again;
+    for (const std::string& f : Findings(r))
+        if (f.find("is given again") != std::string::npos)
+            again.push_back(f);
+    EXPECT_THAT(again, testing::ElementsAre(
+                           "warning 20003: key19999 is given again in [GENERAL]; the first one, at "
+                           "line 20001, counts",
+                           "warning 20004: KEY7 is given again in [GENERAL]; the first one, at "
+                           "line 9, counts"));
+}
+
+TEST(SettingsCheck, the_readable_report_shows_the_first_findings_and_every_error) {
+    std::string file = "[General]\n" + Texts("x");
+    for (size_t i = 0; i < sim::Findings_Shown + 50; ++i)
+        file += "Colour" + std::to_string(i) + "=red\n";
+    file += "TimedC4Limit=two\n";
+    const sim::SettingsReport r =
+        sim::Check_Settings_Bytes(file, "", sim::SettingsReading::As_Meant);
+    std::ostringstream out;
+    sim::Print_Check_Text(out, "many.ini", false, r);
+    const std::string text = out.str();
+    EXPECT_THAT(text, HasSubstr("unknown key \"Colour99\""));
+    EXPECT_THAT(text, testing::Not(HasSubstr("unknown key \"Colour100\"")));
+    EXPECT_THAT(text, HasSubstr("error: many.ini:157: TimedC4Limit = \"two\""));
+    EXPECT_THAT(text, HasSubstr("... and 51 more warnings and notes (--json lists every one)\n"
+                                "result: 1 error, 150 warnings\n"));
+}
+
+TEST(SettingsCheck, a_missing_file_a_folder_or_a_device_is_an_error_with_its_path) {
+    struct Row {
+        const char* Path;
+        const char* Error;
+    };
+    for (const Row& row : {Row{"no/such/tarnwick.ini", "no/such/tarnwick.ini: cannot be read"},
+                           Row{".", ".: is a folder, not a settings file"},
+                           Row{"/dev/null", "/dev/null: is a device, not a settings file"}}) {
+        SCOPED_TRACE(row.Path);
+        std::string bytes, error;
+        EXPECT_FALSE(sim::Read_Settings_Bytes(row.Path, bytes, error));
+        EXPECT_THAT(error, HasSubstr(row.Error));
+    }
 }
