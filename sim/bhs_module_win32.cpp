@@ -1,6 +1,6 @@
 // Windows: the simulator's own program is bhs.dll. The stand-in's fake bhs.dll is linked
-// into it and the program exports the extension functions by name (the build writes its
-// export list from the fake's source), so its own module handle is what the plugin gets.
+// into it, its functions marked for export, so the program exports them by name and its
+// own module handle is what the plugin gets.
 #include "sim/bhs_module.h"
 
 #include <windows.h>
