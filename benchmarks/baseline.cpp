@@ -1,8 +1,8 @@
 #include "baseline.h"
 
+#include "engine/host_addresses.h"
 #include "host/calling.h"
 #include "host/command_table.h"
-#include "host/host_addresses.h"
 
 #include <cstddef>
 #include <cstring>

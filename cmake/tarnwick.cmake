@@ -57,11 +57,15 @@ set(TARNWICK_PLUGIN_VERSION ${PROJECT_VERSION})
 # may use.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/layers.txt)
 file(STRINGS ${PROJECT_SOURCE_DIR}/layers.txt layer_lines REGEX "^[A-Za-z0-9_/.-]+:")
+# A part inside another part's folder is named by its path (sim/match); its target and
+# variables take the path with underscores (tarnwick_sim_match).
 foreach(line IN LISTS layer_lines)
     string(REGEX REPLACE "^([^:]+):.*$" "\\1" part "${line}")
     string(REGEX REPLACE "^[^:]+:(.*)$" "\\1" uses "${line}")
     string(REGEX REPLACE "#.*$" "" uses "${uses}")
     separate_arguments(uses UNIX_COMMAND "${uses}")
+    string(REPLACE "/" "_" part "${part}")
+    string(REPLACE "/" "_" uses "${uses}")
     set(TARNWICK_USES_${part} ${uses})
 endforeach()
 
@@ -83,6 +87,7 @@ endfunction()
 #   tarnwick_part(part [EXCLUDE file...])   files of the folder that are not the part's
 function(tarnwick_part part)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
+    string(REPLACE "/" "_" part "${part}")
     tarnwick_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(excluded IN LISTS arg_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})

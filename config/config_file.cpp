@@ -2,7 +2,7 @@
 
 #include "config/log_writer.h"
 #include "config/plugin_host.h"
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The process-wide entries of the server executable, all null until bound.
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 
 int32_t ExeKind = Exe_Kind_Unknown;
 

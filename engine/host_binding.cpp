@@ -1,8 +1,8 @@
 // Recognises the server build that hosts the plugin and points every Host_ entry at that
 // build's routine or datum. The builds are told apart by one short routine of the server
 // whose 19 bytes are the same in each of them but stand at a different address.
+#include "engine/host_addresses.h"
 #include "engine/vector_math.h"
-#include "host/host_addresses.h"
 #include "platform/platform.h"
 
 #include <cstdint>

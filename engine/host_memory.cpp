@@ -1,6 +1,6 @@
 #include "engine/host_memory.h"
 
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 
 // An allocation that finds no allocator bound binds first: it may come before the attach
 // handler has bound, or after a build was not recognised (then it stays null and so does

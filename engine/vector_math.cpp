@@ -2,8 +2,8 @@
 // read before the first output component is written, so `out` may be `a` or `b`.
 #include "engine/vector_math.h"
 
+#include "engine/host_addresses.h"
 #include "engine/host_memory.h"
-#include "host/host_addresses.h"
 
 #include <cmath>
 #include <cstring>

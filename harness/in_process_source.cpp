@@ -3,10 +3,10 @@
 // what loading and unloading the library does to it.
 #include "config/c4_rule_settings.h"
 #include "config/plugin_host.h"
+#include "engine/host_addresses.h"
 #include "harness/plugin_exports.h"
 #include "harness/plugin_source.h"
 #include "harness/standin_binding.h"
-#include "host/host_addresses.h"
 #include "plugin/plugin_lifecycle.h"
 #include "plugin/plugin_state.h"
 #include "rules/watch_script.h"

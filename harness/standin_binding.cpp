@@ -1,10 +1,10 @@
 #include "harness/standin_binding.h"
 
+#include "engine/host_addresses.h"
 #include "host/command_table.h"
-#include "host/host_addresses.h"
 #include "scripts/script_class.h"
 #include "standin/allocator.h"
-#include "standin/command_table.h"
+#include "standin/command_table_model.h"
 #include "standin/server_image.h"
 #include "standin/world.h"
 

@@ -1,5 +1,5 @@
 // The plugin's own code, linked into this program, bound to the stand-in as a server
-// process binds the plugin: its entries of the server executable (host/host_addresses.h)
+// process binds the plugin: its entries of the server executable (engine/host_addresses.h)
 // against the stand-in's server image, and the command table and request-destroy function
 // it holds set to the stand-in's.
 #pragma once

@@ -1,6 +1,6 @@
 #include "standin/host_routines.h"
 
-#include "host/host_addresses.h"
+#include "host/server_routines.h"
 #include "standin/allocator.h"
 #include "standin/ini.h"
 #include "standin/server_image.h"

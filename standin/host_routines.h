@@ -1,5 +1,5 @@
 // The server executable's routines as the stand-in serves them, in the calling forms of
-// the executable's entries (host/host_addresses.h); the jumps of the server image lead
+// the executable's routines (host/server_routines.h); the jumps of the server image lead
 // to them (Served_Routines, server_image.h).
 #pragma once
 

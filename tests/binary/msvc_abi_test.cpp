@@ -5,9 +5,9 @@
 // returned the GCC way, a factory table in GCC's order.
 #include "tests/binary/tarnwick_dll.h"
 
+#include "engine/host_addresses.h"
 #include "engine/vector_math.h"
 #include "host/calling.h"
-#include "host/host_addresses.h"
 #include "scripts/script_class.h"
 #include "standin/allocator.h"
 #include "standin/server_image.h"

@@ -3,7 +3,7 @@
 // file services beneath them.
 #include "config/config_file.h"
 
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 #include "platform/platform.h"
 #include "standin/ini.h"
 #include "tests/support/host_files_test.h"

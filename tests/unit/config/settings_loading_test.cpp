@@ -4,7 +4,7 @@
 #include "config/settings_loading.h"
 
 #include "config/c4_rule_settings.h"
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 #include "standin/ini.h"
 #include "tests/support/host_files_test.h"
 

@@ -2,7 +2,7 @@
 // stand-in, including the missing values for null, dead and half-built objects.
 #include "engine/game_objects.h"
 
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 #include "tests/support/standin_test.h"
 
 #include <cstring>

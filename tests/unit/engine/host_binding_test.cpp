@@ -1,10 +1,10 @@
 // Recognising the server build from its code and binding every entry of the executable,
 // against images of each build planted by the stand-in; lazy binding at the first
 // allocation.
+#include "engine/host_addresses.h"
 #include "engine/host_memory.h"
 #include "engine/text.h"
 #include "engine/vector_math.h"
-#include "host/host_addresses.h"
 #include "platform/platform.h"
 #include "standin/server_image.h"
 #include "standin/server_range.h"

@@ -3,7 +3,7 @@
 // the server calls them.
 #include "engine/vector_math.h"
 
-#include "host/host_addresses.h"
+#include "engine/host_addresses.h"
 #include "standin/server_image.h"
 #include "tests/support/standin_test.h"
 
