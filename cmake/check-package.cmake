@@ -1,6 +1,8 @@
 # Builds the release package and checks that its zip holds exactly the files it should,
-# each the same as the one built or in the source tree; that the DLL ships without its
-# debugging information, which ships beside it; and that the README is the operators':
+# each the same as the one built or in the source tree, and their checksums; that the DLL
+# and the simulator ship without their debugging information, which ships beside them;
+# that no binary carries a time stamp or a path of this build; and that the README is the
+# operators':
 #   cmake -DBUILD_DIR=<win32 build> -DSOURCE_DIR=<source> -DPACKAGE=<name> -DOBJDUMP=<objdump>
 #         -P check-package.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
@@ -19,10 +21,13 @@ file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${unpacked}/${PACKAGE} ${unpacked}/*)
 
 # Each file of the package, and where its content comes from.
-set(expected Tarnwick.dll Tarnwick.dll.debug tarnwick-sim.exe README.md examples/tarnwick.ini)
-set(Tarnwick.dll_from ${BUILD_DIR}/package/Tarnwick.dll)
-set(Tarnwick.dll.debug_from ${BUILD_DIR}/package/Tarnwick.dll.debug)
-set(tarnwick-sim.exe_from ${BUILD_DIR}/tarnwick-sim.exe)
+set(binaries Tarnwick.dll tarnwick-sim.exe)
+set(expected README.md examples/tarnwick.ini)
+foreach(binary IN LISTS binaries)
+    list(APPEND expected ${binary} ${binary}.debug)
+    set(${binary}_from ${BUILD_DIR}/package/${binary})
+    set(${binary}.debug_from ${BUILD_DIR}/package/${binary}.debug)
+endforeach()
 set(README.md_from ${BUILD_DIR}/package/README.md)
 set(examples/tarnwick.ini_from ${SOURCE_DIR}/examples/tarnwick.ini)
 file(GLOB scenarios RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/examples/scenarios/*.scenario)
@@ -34,6 +39,8 @@ foreach(scenario IN LISTS scenarios)
     set(${scenario}_from ${SOURCE_DIR}/${scenario})
 endforeach()
 
+set(summed ${expected})
+list(APPEND expected SHA256SUMS)
 list(SORT expected)
 list(SORT found)
 if(NOT found STREQUAL expected)
@@ -41,7 +48,7 @@ if(NOT found STREQUAL expected)
     string(REPLACE ";" "\n  " expected_text "${expected}")
     message(FATAL_ERROR "${zip} holds\n  ${found_text}\ninstead of\n  ${expected_text}")
 endif()
-foreach(file IN LISTS expected)
+foreach(file IN LISTS summed)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${unpacked}/${PACKAGE}/${file}
                             ${${file}_from}
                     RESULT_VARIABLE different)
@@ -50,29 +57,84 @@ foreach(file IN LISTS expected)
     endif()
 endforeach()
 
-# The DLL: the same exports, no debugging sections, and the name of the file that has them.
-set(dll ${unpacked}/${PACKAGE}/Tarnwick.dll)
-execute_process(COMMAND ${OBJDUMP} -h -p ${dll} OUTPUT_VARIABLE dll_dump RESULT_VARIABLE dumped)
-if(NOT dumped EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} cannot read ${dll}")
+# SHA256SUMS: one line for every other file, as `sha256sum -c` reads it, each sum right.
+file(STRINGS ${unpacked}/${PACKAGE}/SHA256SUMS sum_lines)
+set(listed "")
+foreach(line IN LISTS sum_lines)
+    if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
+        message(FATAL_ERROR "SHA256SUMS: \"${line}\" is not \"<sum>  <file>\"")
+    endif()
+    set(name ${CMAKE_MATCH_2})
+    set(sum ${CMAKE_MATCH_1})
+    list(APPEND listed ${name})
+    if(NOT EXISTS ${unpacked}/${PACKAGE}/${name})
+        message(FATAL_ERROR "SHA256SUMS names ${name}, which the package does not hold")
+    endif()
+    file(SHA256 ${unpacked}/${PACKAGE}/${name} actual)
+    if(NOT sum STREQUAL actual)
+        message(FATAL_ERROR "SHA256SUMS gives ${sum} for ${name}, whose sum is ${actual}")
+    endif()
+endforeach()
+list(SORT listed)
+list(SORT summed)
+if(NOT listed STREQUAL summed)
+    message(FATAL_ERROR "SHA256SUMS lists\n  ${listed}\ninstead of\n  ${summed}")
 endif()
-if(dll_dump MATCHES "[ \t]\\.debug_")
-    message(FATAL_ERROR "Tarnwick.dll in the package still has debugging sections")
-endif()
-if(NOT dll_dump MATCHES "\\.gnu_debuglink")
-    message(FATAL_ERROR "Tarnwick.dll in the package does not name its debugging information")
+
+# A path of the build in a binary: the build folder, or the source tree's, as a regular
+# expression.
+set(build_paths "")
+foreach(path IN ITEMS ${BUILD_DIR} ${SOURCE_DIR})
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" path "${path}")
+    list(APPEND build_paths "${path}")
+endforeach()
+list(JOIN build_paths "|" build_paths)
+
+# The DLL and the simulator: no debugging sections, the name of the file that has them,
+# which holds them; no time stamp in the PE headers; no path of the build in either file.
+foreach(binary IN LISTS binaries)
+    set(path ${unpacked}/${PACKAGE}/${binary})
+    execute_process(COMMAND ${OBJDUMP} -h -p ${path} OUTPUT_VARIABLE dump RESULT_VARIABLE dumped)
+    if(NOT dumped EQUAL 0)
+        message(FATAL_ERROR "${OBJDUMP} cannot read ${binary}")
+    endif()
+    if(dump MATCHES "[ \t]\\.debug_")
+        message(FATAL_ERROR "${binary} in the package still has debugging sections")
+    endif()
+    file(STRINGS ${path} link REGEX "^${binary}\\.debug$")
+    if(NOT dump MATCHES "\\.gnu_debuglink" OR NOT link)
+        message(FATAL_ERROR "${binary} in the package does not name ${binary}.debug")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -h ${path}.debug OUTPUT_VARIABLE symbols_dump)
+    if(NOT symbols_dump MATCHES "\\.debug_info")
+        message(FATAL_ERROR "${binary}.debug in the package holds no debugging information")
+    endif()
+    set(${binary}_dump "${dump}")
+    foreach(file IN ITEMS ${path} ${path}.debug)
+        get_filename_component(name ${file} NAME)
+        # The COFF header's time stamp, at 8 bytes past the PE header's start.
+        file(READ ${file} pe_at OFFSET 60 LIMIT 4 HEX)
+        string(REGEX REPLACE "(..)(..)(..)(..)" "0x\\4\\3\\2\\1" pe_at "${pe_at}")
+        math(EXPR stamp_at "${pe_at} + 8")
+        file(READ ${file} stamp OFFSET ${stamp_at} LIMIT 4 HEX)
+        if(NOT stamp STREQUAL "00000000")
+            message(FATAL_ERROR "${name} in the package has a time stamp in its PE header")
+        endif()
+        file(STRINGS ${file} paths REGEX "${build_paths}" LIMIT_COUNT 1)
+        if(paths)
+            message(FATAL_ERROR "${name} in the package holds a path of the build: ${paths}")
+        endif()
+    endforeach()
+endforeach()
+if(NOT Tarnwick.dll_dump MATCHES "Time/Date stamp[ \t]+0\n")
+    message(FATAL_ERROR "Tarnwick.dll in the package has a time stamp in its export table")
 endif()
 foreach(export Create_Script DllMain SSGM_Check_Version SSGM_Plugin_Load SSGM_Plugin_Unload
                Set_Request_Destroy_Func Set_Script_Commands)
-    if(NOT dll_dump MATCHES "\\] ${export}\n")
+    if(NOT Tarnwick.dll_dump MATCHES "\\] ${export}\n")
         message(FATAL_ERROR "Tarnwick.dll in the package does not export ${export}")
     endif()
 endforeach()
-execute_process(COMMAND ${OBJDUMP} -h ${unpacked}/${PACKAGE}/Tarnwick.dll.debug
-                OUTPUT_VARIABLE symbols_dump)
-if(NOT symbols_dump MATCHES "\\.debug_info")
-    message(FATAL_ERROR "Tarnwick.dll.debug in the package holds no debugging information")
-endif()
 
 # The README speaks to operators: nothing of the repository's folders and commands.
 file(READ ${unpacked}/${PACKAGE}/README.md readme)

@@ -43,6 +43,18 @@ if(WIN32)
     add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-static>)
 endif()
 
+# The same commit gives the same bytes wherever and whenever it is built, so anyone can
+# check that a DLL was built from its source (tools/release). Paths in the binaries and
+# their debugging information (__FILE__, the sources' and the build's folders) are written
+# relative to the source tree, and the build folder, whatever its name, as `build`; the
+# build folder's mapping is given last, so it wins where it lies inside the source tree.
+# Every preset uses them, so the tests run what ships.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+if(WIN32)
+    # No time of linking in the PE headers or the export table.
+    add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
 # The plugin throws nothing, asks no type at run time and runs on the server's one thread:
 # without these the C++ runtime's unwinder, type information and thread support
 # (winpthread, with its dozens of KERNEL32 imports) come into the DLL. Every build compiles
@@ -142,4 +154,42 @@ function(tarnwick_server_image_program name)
     if(WIN32)
         target_link_options(${name} PRIVATE -Wl,--image-base,0x400000 -Wl,--disable-dynamicbase)
     endif()
+endfunction()
+
+# A version resource for a Windows program or DLL, which Explorer's Properties, the plugin
+# host and admin scripts read: the project's version, and names of the file and the
+# product. One template (cmake/version.rc.in) serves every binary; windres compiles it.
+#   tarnwick_version_resource(target DESCRIPTION text)
+function(tarnwick_version_resource target)
+    if(NOT WIN32)
+        return()
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(TARNWICK_RC_FILE_TYPE VFT_APP)
+    else()
+        set(TARNWICK_RC_FILE_TYPE VFT_DLL)
+    endif()
+    # Four numbers for the fixed part, the missing ones 0 (1.0 is 1.0.0.0).
+    set(numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
+                ${PROJECT_VERSION_TWEAK} 0 0 0 0)
+    list(SUBLIST numbers 0 4 numbers)
+    list(JOIN numbers "," TARNWICK_RC_VERSION_NUMBERS)
+    set(TARNWICK_RC_VERSION ${TARNWICK_PLUGIN_VERSION})
+    set(TARNWICK_RC_TARGET ${target})
+    set(TARNWICK_RC_DESCRIPTION "${arg_DESCRIPTION}")
+    file(READ ${PROJECT_SOURCE_DIR}/cmake/version.rc.in template)
+    string(CONFIGURE "${template}" resource @ONLY)
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.res.obj)
+    file(GENERATE OUTPUT ${rc} CONTENT "${resource}")
+    add_custom_command(
+        OUTPUT ${object}
+        COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff -i ${rc} -o ${object}
+        DEPENDS ${rc} ${PROJECT_SOURCE_DIR}/cmake/version.rc.in
+        COMMENT "Compiling the version resource of ${target}"
+        VERBATIM)
+    set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+    target_sources(${target} PRIVATE ${object})
 endfunction()
