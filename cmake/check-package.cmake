@@ -1,6 +1,7 @@
 # Builds the release package and checks that its zip holds exactly the files it should,
 # each the same as the one built or in the source tree; that the DLL ships without its
-# debugging information, which ships beside it; and that the README is the operators':
+# debugging information, which ships beside it; and that the README is the operators' and
+# refers to no section it does not hold:
 #   cmake -DBUILD_DIR=<win32 build> -DSOURCE_DIR=<source> -DPACKAGE=<name> -DOBJDUMP=<objdump>
 #         -P check-package.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
@@ -80,6 +81,21 @@ foreach(developers_word "## For developers" "tools/" "tests/" "scripts/" "build/
     string(FIND "${readme}" "${developers_word}" at)
     if(NOT at EQUAL -1)
         message(FATAL_ERROR "the package's README speaks of \"${developers_word}\"")
+    endif()
+endforeach()
+
+# Every section the README sends the reader to ('under "Settings"', 'see "Running ..."') is
+# one of its own: the developers' part is not in the package.
+string(REGEX MATCHALL "\n#+ [^\n]+" headings "\n${readme}")
+list(TRANSFORM headings REPLACE "^\n#+ " "")
+string(REGEX REPLACE "[ \t\r\n]+" " " flat "${readme}")
+string(REGEX MATCHALL "(under|see|in the section) \"[^\"]+\"" references "${flat}")
+foreach(reference IN LISTS references)
+    string(REGEX REPLACE "^[a-z ]+ \"(.*)\"$" "\\1" section "${reference}")
+    list(FIND headings "${section}" found_at)
+    if(found_at EQUAL -1)
+        message(FATAL_ERROR "the package's README refers to \"${section}\", a section it does "
+                            "not hold")
     endif()
 endforeach()
 

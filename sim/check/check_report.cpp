@@ -71,8 +71,8 @@ void Print_Finding_Json(std::ostream& out, const Finding& f) {
 void Print_Overrides_Text(std::ostream& out, const SettingsReport& report) {
     if (report.Overrides.empty())
         return;
-    out << "\noverride sections (each is read after [General] on the map whose plugin host "
-           "names it; --section NAME shows the settings of one map):\n";
+    out << "\nother sections, each a map's possible override section (--section NAME shows "
+           "one map):\n";
     for (const OverrideSection& o : report.Overrides) {
         out << "  [" << Printable(o.Name) << "], line " << o.Line << "\n";
         if (o.Values.empty())
@@ -105,6 +105,7 @@ void Print_Overrides_Text(std::ostream& out, const SettingsReport& report) {
                                     (listed > 10 ? ", ..." : "") + " (below)")
             << "\n";
     }
+    out << "\n";
 }
 
 } // namespace

@@ -471,19 +471,19 @@ TEST(SettingsCheck, without_a_section_named_every_other_section_is_shown_as_a_po
 
     std::ostringstream text;
     sim::Print_Check_Text(text, "maps.ini", false, r);
-    EXPECT_THAT(text.str(), HasSubstr("pages switched off (-1): none\n\n"
-                                      "override sections (each is read after [General] on the "
-                                      "map whose plugin host names it; --section NAME shows the "
-                                      "settings of one map):\n"
-                                      "  [C&C_Field.mix], line 7\n"
-                                      "    RemoteC4Limit            0           line 8\n"
-                                      "    PPAGE_Message            text        line 12, 247 "
-                                      "characters\n"));
+    EXPECT_THAT(text.str(),
+                HasSubstr("pages switched off (-1): none\n\n"
+                          "other sections, each a map's possible override section (--section NAME "
+                          "shows one map):\n"
+                          "  [C&C_Field.mix], line 7\n"
+                          "    RemoteC4Limit            0           line 8\n"
+                          "    PPAGE_Message            text        line 12, 247 "
+                          "characters\n"));
     EXPECT_THAT(text.str(), HasSubstr("    findings: 3 warnings, 1 note, on lines 8, 9, 11, 12 "
                                       "(below)\n"
                                       "  [C&C_Islands.mix], line 10\n"
                                       "    sets no key the plugin reads\n"
-                                      "    findings: none\n"));
+                                      "    findings: none\n\n"));
     std::ostringstream json;
     sim::Print_Check_Json(json, "maps.ini", false, r);
     EXPECT_THAT(
@@ -500,6 +500,6 @@ TEST(SettingsCheck, without_a_section_named_every_other_section_is_shown_as_a_po
     std::ostringstream narrowed_text, narrowed_json;
     sim::Print_Check_Text(narrowed_text, "maps.ini", true, one);
     sim::Print_Check_Json(narrowed_json, "maps.ini", true, one);
-    EXPECT_THAT(narrowed_text.str(), Not(HasSubstr("override sections")));
+    EXPECT_THAT(narrowed_text.str(), Not(HasSubstr("other sections")));
     EXPECT_THAT(narrowed_json.str(), Not(HasSubstr("\"overrides\"")));
 }
