@@ -82,13 +82,11 @@ void Print_Overrides_Text(std::ostream& out, const SettingsReport& report) {
         size_t counts[3] = {0, 0, 0};
         std::string lines;
         size_t listed = 0, last = 0;
-        for (const Finding& f : report.Findings) {
-            if (!o.Holds(f.Line))
-                continue;
-            ++counts[static_cast<int>(f.Level)];
-            if (f.Line != last && listed++ < 10)
-                lines += (lines.empty() ? "" : ", ") + std::to_string(f.Line);
-            last = f.Line;
+        for (const Finding* f : report.Findings_Within(o)) {
+            ++counts[static_cast<int>(f->Level)];
+            if (f->Line != last && listed++ < 10)
+                lines += (lines.empty() ? "" : ", ") + std::to_string(f->Line);
+            last = f->Line;
         }
         const size_t errors = counts[static_cast<int>(Severity::Error)];
         const size_t warnings = counts[static_cast<int>(Severity::Warning)];
@@ -192,12 +190,11 @@ void Print_Check_Json(std::ostream& out, const std::string& path, bool section_g
                 }
                 out << "],\"findings\":[";
                 bool first = true;
-                for (const Finding& f : report.Findings)
-                    if (o.Holds(f.Line)) {
-                        out << (first ? "\n    " : ",\n    ");
-                        Print_Finding_Json(out, f);
-                        first = false;
-                    }
+                for (const Finding* f : report.Findings_Within(o)) {
+                    out << (first ? "\n    " : ",\n    ");
+                    Print_Finding_Json(out, *f);
+                    first = false;
+                }
                 out << "]}";
             }
             out << "]";

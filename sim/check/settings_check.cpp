@@ -214,15 +214,17 @@ class Checker {
         return nearest.Found().empty() ? "" : " (did you mean [" + nearest.Found() + "]?)";
     }
 
-    // The first section of the name of each one, as an index: a name given again is one
-    // section to the reader.
-    std::vector<size_t> First_Of_Names() const {
-        std::vector<size_t> first(ini_.Sections.size());
-        for (size_t s = 0; s < ini_.Sections.size(); ++s)
-            first[s] =
+    // For each section, the first of its name (a name given again is one section to the
+    // reader), and for each first one, every part of it in file order.
+    void Find_Parts() {
+        first_of_.resize(ini_.Sections.size());
+        parts_.resize(ini_.Sections.size());
+        for (size_t s = 0; s < ini_.Sections.size(); ++s) {
+            first_of_[s] =
                 static_cast<size_t>(standin::Find_Ini_Section(ini_, ini_.Sections[s].Name.c_str()) -
                                     ini_.Sections.data());
-        return first;
+            parts_[first_of_[s]].push_back(s);
+        }
     }
 
     // "A (line 2), B (line 3)" for the keys of every part of a section, the first few.
@@ -230,9 +232,7 @@ class Checker {
         constexpr size_t Named = 10;
         std::string keys;
         size_t count = 0;
-        for (size_t s = first; s < ini_.Sections.size(); ++s) {
-            if (first_of_[s] != first)
-                continue;
+        for (size_t s : parts_[first]) {
             for (const standin::IniEntry& entry : ini_.Sections[s].Entries)
                 if (count++ < Named)
                     keys += (keys.empty() ? "" : ", ") + entry.Key + " (line " +
@@ -245,7 +245,7 @@ class Checker {
 
     void Check_Sections() {
         report_.Section_Found = Has_Section(report_.Section);
-        first_of_ = First_Of_Names();
+        Find_Parts();
         size_t misspelt = ini_.Sections.size();
         if (!Has_Section(General) && ini_.Sections.empty()) {
             Add(Severity::Warning, 0,
@@ -311,17 +311,13 @@ class Checker {
     void Find_Overrides() {
         for (size_t s = 0; s < ini_.Sections.size(); ++s) {
             const standin::IniSection& section = ini_.Sections[s];
-            const size_t last = s + 1 < ini_.Sections.size() ? ini_.Sections[s + 1].Line - 1
-                                                             : static_cast<size_t>(-1);
-            if (first_of_[s] != s) {
-                for (OverrideSection& o : report_.Overrides)
-                    if (o.Line == ini_.Sections[first_of_[s]].Line)
-                        o.Lines.push_back({section.Line, last});
+            if (first_of_[s] != s || standin::Ini_Names_Match(section.Name.c_str(), General))
                 continue;
-            }
-            if (standin::Ini_Names_Match(section.Name.c_str(), General))
-                continue;
-            OverrideSection o{section.Name, section.Line, {}, {{section.Line, last}}};
+            OverrideSection o{section.Name, section.Line, {}, {}};
+            for (size_t part : parts_[s])
+                o.Lines.push_back({ini_.Sections[part].Line, part + 1 < ini_.Sections.size()
+                                                                 ? ini_.Sections[part + 1].Line - 1
+                                                                 : static_cast<size_t>(-1)});
             for (const SettingKey& key : Setting_Keys)
                 if (const standin::IniEntry* entry = Entry(section.Name.c_str(), key.Name))
                     o.Values.push_back(Read_Value(key, *entry, ValueSource::Override));
@@ -485,7 +481,8 @@ class Checker {
     }
 
     const standin::IniDocument& ini_;
-    std::vector<size_t> first_of_; // First_Of_Names
+    std::vector<size_t> first_of_;           // Find_Parts
+    std::vector<std::vector<size_t>> parts_; // Find_Parts
     SettingsReport report_;
 };
 
@@ -505,11 +502,17 @@ const EffectiveSetting& SettingsReport::Value(const char* key) const {
     return Values.front(); // every report holds the ten keys
 }
 
-bool OverrideSection::Holds(size_t line) const {
-    for (const auto& part : Lines)
-        if (line >= part.first && line <= part.second)
-            return true;
-    return false;
+std::vector<const Finding*> SettingsReport::Findings_Within(const OverrideSection& section) const {
+    // Findings are in line order, and so are the parts of a section: a search per part
+    // keeps a file of many sections linear.
+    std::vector<const Finding*> within;
+    for (const auto& part : section.Lines) {
+        auto f = std::lower_bound(Findings.begin(), Findings.end(), part.first,
+                                  [](const Finding& f, size_t line) { return f.Line < line; });
+        for (; f != Findings.end() && f->Line <= part.second; ++f)
+            within.push_back(&*f);
+    }
+    return within;
 }
 
 size_t SettingsReport::Count(Severity level) const {

@@ -64,8 +64,6 @@ struct OverrideSection {
     size_t Line = 0;                              // of its first header
     std::vector<EffectiveSetting> Values;         // the known keys it sets, in reading order
     std::vector<std::pair<size_t, size_t>> Lines; // [first, last] of each part
-
-    bool Holds(size_t line) const;
 };
 
 struct SettingsReport {
@@ -88,6 +86,8 @@ struct SettingsReport {
     std::vector<OverrideSection> Overrides;
 
     const EffectiveSetting& Value(const char* key) const;
+    // The findings on the lines of an override section, in line order.
+    std::vector<const Finding*> Findings_Within(const OverrideSection& section) const;
     size_t Count(Severity level) const;
 };
 

@@ -460,7 +460,11 @@ TEST(SettingsCheck, without_a_section_named_every_other_section_is_shown_as_a_po
     EXPECT_STREQ(field.Values[0].Key->Name, "RemoteC4Limit");
     EXPECT_EQ(field.Values[0].Number, 0);
     EXPECT_EQ(field.Values[1].Line, 12u);
-    EXPECT_TRUE(field.Holds(9) && field.Holds(12) && !field.Holds(10));
+    std::vector<size_t> lines;
+    for (const sim::Finding* f : r.Findings_Within(field))
+        lines.push_back(f->Line);
+    EXPECT_THAT(lines, testing::ElementsAre(8, 9, 11, 12))
+        << "its two parts, not [C&C_Islands.mix]";
     EXPECT_TRUE(r.Overrides[1].Values.empty());
     // A map's values are judged as the plugin would judge them there.
     EXPECT_THAT(Findings(r), testing::IsSupersetOf(std::vector<testing::Matcher<std::string>>{
