@@ -292,8 +292,10 @@ class Checker {
                         first.Name + "] under one header, on line " + std::to_string(first.Line));
                 continue;
             }
-            // With an override section named, the other maps' sections are not read.
+            // With an override section named, the other maps' sections are not read; the
+            // one nearest to a section not in the file is named in that warning already.
             if (report_.Section.empty() || s == misspelt ||
+                standin::Ini_Names_Match(section.Name.c_str(), report_.Nearest_Section.c_str()) ||
                 standin::Ini_Names_Match(section.Name.c_str(), General) ||
                 standin::Ini_Names_Match(section.Name.c_str(), report_.Section.c_str()))
                 continue;

@@ -439,6 +439,11 @@ TEST(SettingsCheck, sections_given_twice_and_sections_not_read_on_the_map_are_na
                           "not known. Put every key of [General] under one header, on line 1"))}));
     EXPECT_EQ(r.Value("TimedC4Limit").Number, 3);
     EXPECT_TRUE(r.Overrides.empty()) << "a named section narrows the check to its map";
+    // A section named wrong: its nearest is suggested in the warning, not noted again.
+    const sim::SettingsReport misspelt = Check(file, "C&C_Feild.mix");
+    EXPECT_EQ(misspelt.Nearest_Section, "C&C_Field.mix");
+    EXPECT_THAT(Findings(misspelt), Not(testing::Contains(HasSubstr("note 7:"))));
+    EXPECT_THAT(Findings(misspelt), testing::Contains(HasSubstr("note 9: [C&C_Islands.mix]")));
     EXPECT_EQ(r.Count(sim::Severity::Error), 0u);
 }
 
