@@ -2,7 +2,7 @@
 # each the same as the one built or in the source tree, and their checksums; that the DLL
 # and the simulator ship without their debugging information, which ships beside them;
 # that no binary carries a time stamp or a path of this build; and that the README is the
-# operators':
+# operators' and refers to no section it does not hold:
 #   cmake -DBUILD_DIR=<win32 build> -DSOURCE_DIR=<source> -DPACKAGE=<name> -DOBJDUMP=<objdump>
 #         -P check-package.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
@@ -142,6 +142,21 @@ foreach(developers_word "## For developers" "tools/" "tests/" "scripts/" "build/
     string(FIND "${readme}" "${developers_word}" at)
     if(NOT at EQUAL -1)
         message(FATAL_ERROR "the package's README speaks of \"${developers_word}\"")
+    endif()
+endforeach()
+
+# Every section the README sends the reader to ('under "Settings"', 'see "Running ..."') is
+# one of its own: the developers' part is not in the package.
+string(REGEX MATCHALL "\n#+ [^\n]+" headings "\n${readme}")
+list(TRANSFORM headings REPLACE "^\n#+ " "")
+string(REGEX REPLACE "[ \t\r\n]+" " " flat "${readme}")
+string(REGEX MATCHALL "(under|see|in the section) \"[^\"]+\"" references "${flat}")
+foreach(reference IN LISTS references)
+    string(REGEX REPLACE "^[a-z ]+ \"(.*)\"$" "\\1" section "${reference}")
+    list(FIND headings "${section}" found_at)
+    if(found_at EQUAL -1)
+        message(FATAL_ERROR "the package's README refers to \"${section}\", a section it does "
+                            "not hold")
     endif()
 endforeach()
 

@@ -36,6 +36,76 @@ std::vector<std::string> Pages_Off(const SettingsReport& report) {
     return off;
 }
 
+void Print_Value_Text(std::ostream& out, const char* indent, const EffectiveSetting& v,
+                      const std::string& from) {
+    if (v.Key->Kind == KeyKind::Integer)
+        out << indent << Padded(v.Key->Name, 25) << Padded(v.Text, 12) << from << "\n";
+    else
+        out << indent << Padded(v.Key->Name, 25) << Padded("text", 12) << from << ", "
+            << Length_Text(v.Text) << "\n"
+            << indent << std::string(25, ' ') << "\"" << Printable(v.Text) << "\"\n";
+}
+
+void Print_Value_Json(std::ostream& out, const EffectiveSetting& v) {
+    const bool text = v.Key->Kind == KeyKind::Text;
+    out << "{\"key\":" << Json_Quoted(v.Key->Name)
+        << ",\"kind\":" << (text ? "\"text\"" : "\"integer\"")
+        << ",\"value\":" << (text ? Json_Quoted(v.Text) : std::to_string(v.Number))
+        << ",\"source\":"
+        << (v.Source == ValueSource::Default   ? "\"default\""
+            : v.Source == ValueSource::General ? "\"General\""
+                                               : "\"override\"")
+        << ",\"line\":" << v.Line;
+    if (text)
+        out << ",\"characters\":" << Character_Count(v.Text) << ",\"bytes\":" << v.Text.size();
+    out << "}";
+}
+
+void Print_Finding_Json(std::ostream& out, const Finding& f) {
+    out << "{\"level\":\"" << Level_Name(f.Level) << "\",\"line\":" << f.Line
+        << ",\"text\":" << Json_Quoted(f.Text) << "}";
+}
+
+// Each section that may be a map's override section, with the keys it sets there and a
+// count of the findings on its lines (printed in full below, with the others).
+void Print_Overrides_Text(std::ostream& out, const SettingsReport& report) {
+    if (report.Overrides.empty())
+        return;
+    out << "\nother sections, each a map's possible override section (--section NAME shows "
+           "one map):\n";
+    for (const OverrideSection& o : report.Overrides) {
+        out << "  [" << Printable(o.Name) << "], line " << o.Line << "\n";
+        if (o.Values.empty())
+            out << "    sets no key the plugin reads\n";
+        for (const EffectiveSetting& v : o.Values)
+            Print_Value_Text(out, "    ", v, "line " + std::to_string(v.Line));
+        size_t counts[3] = {0, 0, 0};
+        std::string lines;
+        size_t listed = 0, last = 0;
+        for (const Finding* f : report.Findings_Within(o)) {
+            ++counts[static_cast<int>(f->Level)];
+            if (f->Line != last && listed++ < 10)
+                lines += (lines.empty() ? "" : ", ") + std::to_string(f->Line);
+            last = f->Line;
+        }
+        const size_t errors = counts[static_cast<int>(Severity::Error)];
+        const size_t warnings = counts[static_cast<int>(Severity::Warning)];
+        const size_t notes = counts[static_cast<int>(Severity::Note)];
+        std::string found;
+        for (const std::string& count : {errors ? Counted(errors, "error", "errors") : "",
+                                         warnings ? Counted(warnings, "warning", "warnings") : "",
+                                         notes ? Counted(notes, "note", "notes") : ""})
+            if (!count.empty())
+                found += (found.empty() ? "" : ", ") + count;
+        out << "    findings: "
+            << (found.empty() ? "none"
+                              : found + (listed == 1 ? ", on line " : ", on lines ") + lines +
+                                    (listed > 10 ? ", ..." : "") + " (below)")
+            << "\n";
+    }
+    out << "\n";
+}
+
 } // namespace
 
 std::string Counted(size_t n, const char* one, const char* many) {
@@ -66,18 +136,13 @@ void Print_Check_Text(std::ostream& out, const std::string& path, bool section_g
                           Printable(v.Source == ValueSource::General ? std::string("General")
                                                                      : report.Section) +
                           "], line " + std::to_string(v.Line);
-            if (v.Key->Kind == KeyKind::Integer)
-                out << "  " << Padded(v.Key->Name, 25) << Padded(v.Text, 12) << "from " << from
-                    << "\n";
-            else
-                out << "  " << Padded(v.Key->Name, 25) << Padded("text", 12) << "from " << from
-                    << ", " << Length_Text(v.Text) << "\n"
-                    << std::string(27, ' ') << "\"" << Printable(v.Text) << "\"\n";
+            Print_Value_Text(out, "  ", v, "from " + from);
         }
         std::string off;
         for (const std::string& key : Pages_Off(report))
             off += (off.empty() ? "" : ", ") + key;
         out << "\npages switched off (-1): " << (off.empty() ? "none" : off) << "\n";
+        Print_Overrides_Text(out, report);
     }
     size_t shown = 0, hidden = 0;
     for (const Finding& f : report.Findings) {
@@ -109,28 +174,36 @@ void Print_Check_Json(std::ostream& out, const std::string& path, bool section_g
     if (Values_Shown(report)) {
         out << ",\n\"values\":[";
         for (size_t i = 0; i < report.Values.size(); ++i) {
-            const EffectiveSetting& v = report.Values[i];
-            const bool text = v.Key->Kind == KeyKind::Text;
-            out << (i ? ",\n  " : "\n  ") << "{\"key\":" << Json_Quoted(v.Key->Name)
-                << ",\"kind\":" << (text ? "\"text\"" : "\"integer\"")
-                << ",\"value\":" << (text ? Json_Quoted(v.Text) : std::to_string(v.Number))
-                << ",\"source\":"
-                << (v.Source == ValueSource::Default   ? "\"default\""
-                    : v.Source == ValueSource::General ? "\"General\""
-                                                       : "\"override\"")
-                << ",\"line\":" << v.Line;
-            if (text)
-                out << ",\"characters\":" << Character_Count(v.Text)
-                    << ",\"bytes\":" << v.Text.size();
-            out << "}";
+            out << (i ? ",\n  " : "\n  ");
+            Print_Value_Json(out, report.Values[i]);
         }
         out << "],\n\"pages_off\":" << Texts_Field("", Pages_Off(report)).Json;
+        if (!section_given) {
+            out << ",\n\"overrides\":[";
+            for (size_t i = 0; i < report.Overrides.size(); ++i) {
+                const OverrideSection& o = report.Overrides[i];
+                out << (i ? ",\n  " : "\n  ") << "{\"section\":" << Json_Quoted(o.Name)
+                    << ",\"line\":" << o.Line << ",\"values\":[";
+                for (size_t v = 0; v < o.Values.size(); ++v) {
+                    out << (v ? ",\n    " : "\n    ");
+                    Print_Value_Json(out, o.Values[v]);
+                }
+                out << "],\"findings\":[";
+                bool first = true;
+                for (const Finding* f : report.Findings_Within(o)) {
+                    out << (first ? "\n    " : ",\n    ");
+                    Print_Finding_Json(out, *f);
+                    first = false;
+                }
+                out << "]}";
+            }
+            out << "]";
+        }
     }
     out << ",\n\"findings\":[";
     for (size_t i = 0; i < report.Findings.size(); ++i) {
-        const Finding& f = report.Findings[i];
-        out << (i ? ",\n  " : "\n  ") << "{\"level\":\"" << Level_Name(f.Level)
-            << "\",\"line\":" << f.Line << ",\"text\":" << Json_Quoted(f.Text) << "}";
+        out << (i ? ",\n  " : "\n  ");
+        Print_Finding_Json(out, report.Findings[i]);
     }
     out << "],\n\"errors\":" << report.Count(Severity::Error)
         << ",\"warnings\":" << report.Count(Severity::Warning)

@@ -142,6 +142,15 @@ bool Is_Number(const std::string& value) {
     return true;
 }
 
+// A value that starts as a number and goes on after it ("2 // two", "12abc").
+bool Number_Goes_On(const std::string& value) {
+    size_t i = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+    const size_t digits = i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9')
+        ++i;
+    return i > digits && i < value.size();
+}
+
 bool Beyond_32_Bits(const std::string& value) {
     size_t i = value[0] == '+' || value[0] == '-' ? 1 : 0;
     while (i + 1 < value.size() && value[i] == '0')
@@ -172,7 +181,9 @@ class Checker {
         for (const SettingKey& key : Setting_Keys)
             report_.Values.push_back(Effective(key));
         for (const EffectiveSetting& value : report_.Values)
-            Check_Value(value);
+            Check_Value(value, "");
+        if (report_.Section.empty())
+            Find_Overrides();
         std::stable_sort(report_.Findings.begin(), report_.Findings.end(),
                          [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
         return report_;
@@ -203,17 +214,119 @@ class Checker {
         return nearest.Found().empty() ? "" : " (did you mean [" + nearest.Found() + "]?)";
     }
 
+    // For each section, the first of its name (a name given again is one section to the
+    // reader), and for each first one, every part of it in file order.
+    void Find_Parts() {
+        first_of_.resize(ini_.Sections.size());
+        parts_.resize(ini_.Sections.size());
+        for (size_t s = 0; s < ini_.Sections.size(); ++s) {
+            first_of_[s] =
+                static_cast<size_t>(standin::Find_Ini_Section(ini_, ini_.Sections[s].Name.c_str()) -
+                                    ini_.Sections.data());
+            parts_[first_of_[s]].push_back(s);
+        }
+    }
+
+    // "A (line 2), B (line 3)" for the keys of every part of a section, the first few.
+    std::string Keys_Listed(size_t first) const {
+        constexpr size_t Named = 10;
+        std::string keys;
+        size_t count = 0;
+        for (size_t s : parts_[first]) {
+            for (const standin::IniEntry& entry : ini_.Sections[s].Entries)
+                if (count++ < Named)
+                    keys += (keys.empty() ? "" : ", ") + entry.Key + " (line " +
+                            std::to_string(entry.Line) + ")";
+        }
+        if (count > Named)
+            keys += " and " + std::to_string(count - Named) + " more";
+        return keys;
+    }
+
     void Check_Sections() {
         report_.Section_Found = Has_Section(report_.Section);
-        if (!Has_Section(General))
+        Find_Parts();
+        size_t misspelt = ini_.Sections.size();
+        if (!Has_Section(General) && ini_.Sections.empty()) {
             Add(Severity::Warning, 0,
-                "no [General] section" + Suggested_Section(General) +
-                    ": only the override section and the defaults count");
+                "no [General] section: only the override section and the defaults count");
+        } else if (!Has_Section(General)) {
+            // Every key the operator meant for every map is then read on none but the map
+            // whose override section bears that name.
+            std::string nearest;
+            Suggested_Section(General, &nearest);
+            std::string text = "no [General] section, which the plugin reads on every map";
+            if (!nearest.empty()) {
+                misspelt = first_of_[static_cast<size_t>(
+                    standin::Find_Ini_Section(ini_, nearest.c_str()) - ini_.Sections.data())];
+                const std::string keys = Keys_Listed(misspelt);
+                text += ": [" + nearest + "] on line " +
+                        std::to_string(ini_.Sections[misspelt].Line) + ": did you mean [General]?" +
+                        (keys.empty() ? ""
+                                      : " Its keys are read only on a map whose override section "
+                                        "is [" +
+                                            nearest + "]: " + keys);
+            }
+            Add(Severity::Error, 0,
+                text + (nearest.empty() ? ": " : "; ") +
+                    "wherever no override section sets a key, it takes its default");
+        }
         if (!report_.Section.empty() && !report_.Section_Found)
             Add(Severity::Warning, 0,
                 "no section [" + report_.Section + "] in the file" +
                     Suggested_Section(report_.Section, &report_.Nearest_Section) +
                     ": every key comes from [General] or its default");
+        for (size_t s = 0; s < ini_.Sections.size(); ++s) {
+            const standin::IniSection& section = ini_.Sections[s];
+            const standin::IniSection& first = ini_.Sections[first_of_[s]];
+            if (first_of_[s] != s) {
+                Add(Severity::Warning, section.Line,
+                    "[" + section.Name + "] repeats the section of line " +
+                        std::to_string(first.Line) +
+                        ": the stand-in's reader takes both as one section, the keys here "
+                        "after those of line " +
+                        std::to_string(first.Line) +
+                        " (a key given in both counts from the first); what the server's own "
+                        "INI reader does with a section given twice is not known. Put every "
+                        "key of [" +
+                        first.Name + "] under one header, on line " + std::to_string(first.Line));
+                continue;
+            }
+            // With an override section named, the other maps' sections are not read; the
+            // one nearest to a section not in the file is named in that warning already.
+            if (report_.Section.empty() || s == misspelt ||
+                standin::Ini_Names_Match(section.Name.c_str(), report_.Nearest_Section.c_str()) ||
+                standin::Ini_Names_Match(section.Name.c_str(), General) ||
+                standin::Ini_Names_Match(section.Name.c_str(), report_.Section.c_str()))
+                continue;
+            const std::string keys = Keys_Listed(s);
+            if (!keys.empty())
+                Add(Severity::Note, section.Line,
+                    "[" + section.Name + "] is not read on this map, whose override section is [" +
+                        report_.Section + "]: its keys count only where the plugin host names [" +
+                        section.Name + "]: " + keys);
+        }
+    }
+
+    // Every section but [General] as the override section of some map: the value each
+    // key it sets takes there, and what is wrong with those values.
+    void Find_Overrides() {
+        for (size_t s = 0; s < ini_.Sections.size(); ++s) {
+            const standin::IniSection& section = ini_.Sections[s];
+            if (first_of_[s] != s || standin::Ini_Names_Match(section.Name.c_str(), General))
+                continue;
+            OverrideSection o{section.Name, section.Line, {}, {}};
+            for (size_t part : parts_[s])
+                o.Lines.push_back({ini_.Sections[part].Line, part + 1 < ini_.Sections.size()
+                                                                 ? ini_.Sections[part + 1].Line - 1
+                                                                 : static_cast<size_t>(-1)});
+            for (const SettingKey& key : Setting_Keys)
+                if (const standin::IniEntry* entry = Entry(section.Name.c_str(), key.Name))
+                    o.Values.push_back(Read_Value(key, *entry, ValueSource::Override));
+            for (const EffectiveSetting& value : o.Values)
+                Check_Value(value, " in [" + section.Name + "]");
+            report_.Overrides.push_back(std::move(o));
+        }
     }
 
     void Check_Entry(const standin::IniSection& section, const standin::IniEntry& entry) {
@@ -238,10 +351,14 @@ class Checker {
                 Add(Severity::Error, entry.Line,
                     entry.Key + " = " + Double_Quoted(entry.Value) + where +
                         " is not a number: the plugin reads it as " + read +
-                        (comment == std::string::npos
-                             ? ""
-                             : " (a comment goes on a line of its own: " + entry.Key + "=" +
-                                   Before_Comment(entry.Value, comment) + ")"));
+                        (comment != std::string::npos
+                             ? " (a comment goes on a line of its own: " + entry.Key + "=" +
+                                   Before_Comment(entry.Value, comment) + ")"
+                         : Number_Goes_On(entry.Value)
+                             ? " (write the number alone, and any comment on a line of its "
+                               "own: " +
+                                   entry.Key + "=" + read + ")"
+                             : ""));
             else if (Beyond_32_Bits(entry.Value))
                 Add(Severity::Warning, entry.Line,
                     entry.Key + " = " + entry.Value + where +
@@ -291,19 +408,25 @@ class Checker {
                     value + " with its quotes" + unknown +
                     "does with quotes is not known. Write it without them: " + entry.Key + "=" +
                     meant);
+        } else if (value.compare(0, 2, Page_Off) == 0 && value.size() > 2 &&
+                   (value[2] < '0' || value[2] > '9')) {
+            Add(Severity::Warning, entry.Line,
+                entry.Key + where + " starts with -1 and goes on (" + Double_Quoted(value) +
+                    "): only a text of exactly -1 switches the page off, so the page is not "
+                    "switched off but reads " +
+                    Double_Quoted(value) + unknown +
+                    "does with it is not known. For no page, write -1 alone and any comment on "
+                    "a line of its own: " +
+                    entry.Key + "=-1");
         }
     }
 
-    EffectiveSetting Effective(const SettingKey& key) const {
-        EffectiveSetting value{&key, key.Default};
-        const standin::IniEntry* general = Entry(General, key.Name);
-        const standin::IniEntry* override = Entry(report_.Section.c_str(), key.Name);
-        const standin::IniEntry* used = override ? override : general;
-        if (used) {
-            value.Source = used != general ? ValueSource::Override : ValueSource::General;
-            value.Line = used->Line;
-            value.Text = used->Value;
-        }
+    // A key's value as the plugin holds it, from an entry of the file.
+    static EffectiveSetting Read_Value(const SettingKey& key, const standin::IniEntry& entry,
+                                       ValueSource source) {
+        EffectiveSetting value{&key, entry.Value};
+        value.Source = source;
+        value.Line = entry.Line;
         if (key.Kind == KeyKind::Integer) {
             value.Number = standin::Ini_Integer(value.Text);
             value.Text = std::to_string(value.Number);
@@ -313,13 +436,29 @@ class Checker {
         return value;
     }
 
-    void Check_Value(const EffectiveSetting& value) {
-        const std::string name = value.Key->Name;
+    EffectiveSetting Effective(const SettingKey& key) const {
+        const standin::IniEntry* general = Entry(General, key.Name);
+        const standin::IniEntry* override = Entry(report_.Section.c_str(), key.Name);
+        if (override)
+            return Read_Value(key, *override, ValueSource::Override);
+        if (general)
+            return Read_Value(key, *general, ValueSource::General);
+        EffectiveSetting value{&key, key.Default};
+        if (key.Kind == KeyKind::Integer)
+            value.Number = standin::Ini_Integer(value.Text);
+        return value;
+    }
+
+    // `where`: " in [Name]" for a value of a map's section seen on its own; empty for the
+    // value the plugin uses.
+    void Check_Value(const EffectiveSetting& value, const std::string& where) {
+        const std::string name = value.Key->Name + where;
         if (value.Key->Kind == KeyKind::Integer) {
-            if (name == "ActivationWaitTime" && value.Number <= 0)
+            const bool wait = std::strcmp(value.Key->Name, "ActivationWaitTime") == 0;
+            if (wait && value.Number <= 0)
                 Add(Severity::Note, value.Line,
                     name + " is " + value.Text + ": charges are judged at the next moment");
-            else if (name != "ActivationWaitTime" && value.Number <= 0)
+            else if (!wait && value.Number <= 0)
                 Add(Severity::Note, value.Line,
                     name + " is " + value.Text +
                         ": every charge that this limit counts is removed");
@@ -344,6 +483,8 @@ class Checker {
     }
 
     const standin::IniDocument& ini_;
+    std::vector<size_t> first_of_;           // Find_Parts
+    std::vector<std::vector<size_t>> parts_; // Find_Parts
     SettingsReport report_;
 };
 
@@ -361,6 +502,19 @@ const EffectiveSetting& SettingsReport::Value(const char* key) const {
         if (standin::Ini_Names_Match(value.Key->Name, key))
             return value;
     return Values.front(); // every report holds the ten keys
+}
+
+std::vector<const Finding*> SettingsReport::Findings_Within(const OverrideSection& section) const {
+    // Findings are in line order, and so are the parts of a section: a search per part
+    // keeps a file of many sections linear.
+    std::vector<const Finding*> within;
+    for (const auto& part : section.Lines) {
+        auto f = std::lower_bound(Findings.begin(), Findings.end(), part.first,
+                                  [](const Finding& f, size_t line) { return f.Line < line; });
+        for (; f != Findings.end() && f->Line <= part.second; ++f)
+            within.push_back(&*f);
+    }
+    return within;
 }
 
 size_t SettingsReport::Count(Severity level) const {
@@ -470,7 +624,9 @@ SettingsReport Check_Settings_Bytes(const std::string& bytes, const std::string&
             findings.clear();
         else if (found.Kind != Encoding::Utf8_Mark && !read_as_meant)
             findings.erase(std::remove_if(findings.begin(), findings.end(),
-                                          [](const Finding& f) { return f.Line != 0; }),
+                                          [](const Finding& f) {
+                                              return f.Line != 0 || f.Level == Severity::Error;
+                                          }),
                            findings.end());
         In_Line_Order(findings, Encoding_Error(found, bytes, reading));
     }
@@ -486,6 +642,16 @@ size_t Longest_Id_Paged(const std::string& text) {
     while (digits < 4 && Page_Line(0, text).size() + digits <= Page_Line_Limit)
         ++digits;
     return digits;
+}
+
+bool Looks_Like_Settings(const std::string& bytes) {
+    std::istringstream in(bytes);
+    const standin::IniDocument ini = standin::Parse_Ini(in);
+    for (const standin::IniSection& section : ini.Sections)
+        for (const standin::IniEntry& entry : section.Entries)
+            if (Find_Setting_Key(entry.Key))
+                return true;
+    return false;
 }
 
 bool Read_Settings_Bytes(const std::string& path, std::string& bytes, std::string& error) {

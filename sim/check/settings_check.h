@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -55,6 +56,16 @@ struct Finding {
     std::string Text;
 };
 
+// A section other than [General], seen as the override section of a map whose plugin host
+// names it: the keys it sets and the value each takes there. A name given more than once
+// is one section to the reader; `Lines` holds the lines of every part of it.
+struct OverrideSection {
+    std::string Name;                             // as first written
+    size_t Line = 0;                              // of its first header
+    std::vector<EffectiveSetting> Values;         // the known keys it sets, in reading order
+    std::vector<std::pair<size_t, size_t>> Lines; // [first, last] of each part
+};
+
 struct SettingsReport {
     std::string Section; // the override section's name
     bool Section_Found = false;
@@ -70,8 +81,13 @@ struct SettingsReport {
     bool Not_Read = false;
     std::vector<EffectiveSetting> Values; // the ten keys, in reading order
     std::vector<Finding> Findings;        // in line order, those of no line first
+    // When no override section is named: every other section of the file, in file order,
+    // as a possible one. Their findings are those of the lines they hold.
+    std::vector<OverrideSection> Overrides;
 
     const EffectiveSetting& Value(const char* key) const;
+    // The findings on the lines of an override section, in line order.
+    std::vector<const Finding*> Findings_Within(const OverrideSection& section) const;
     size_t Count(Severity level) const;
 };
 
@@ -94,6 +110,10 @@ std::string Page_Line(int32_t player_id, const std::string& text);
 // The longest player id, in digits, whose page line of this text is sent: 0 when none is.
 // Ids of up to four digits are what a server gives.
 size_t Longest_Id_Paged(const std::string& text);
+
+// Whether bytes read as a settings file rather than anything else: a section header and a
+// known key set in it, as a tarnwick.ini has.
+bool Looks_Like_Settings(const std::string& bytes);
 
 // Reads a settings file's bytes; false, with the reason and the path, when it is missing,
 // cannot be read, or is a folder or a device.

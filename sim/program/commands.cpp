@@ -2,10 +2,12 @@
 
 #include "sim/check/check_report.h"
 #include "sim/check/settings_check.h"
+#include "sim/program/arguments.h"
 #include "sim/program/rules_command.h"
 #include "sim/text/system_path.h"
 #include "sim/text/text_encoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -69,6 +71,18 @@ int Play_Command(const std::string& scenario_path, harness::PluginSource& plugin
             else
                 err << Printable(at + ": " + text) << "\n";
         };
+        // A settings file handed over in its place is named as one, and not reported on
+        // line by line as a scenario full of unknown words.
+        std::string bytes, unread;
+        if (errors.size() > 1 && Read_Settings_Bytes(scenario_path, bytes, unread) &&
+            Looks_Like_Settings(bytes)) {
+            report(scenario_path, "is a settings file (sections and their keys), not a scenario: "
+                                  "`tarnwick-sim check " +
+                                      Quoted_Argument(scenario_path) +
+                                      "` reads it, and `--ini FILE` plays a scenario with it");
+            report(scenario_path, "1 error: not played");
+            return 2;
+        }
         for (const ScenarioError& e : errors)
             report(To_String(e.At), e.Text);
         report(scenario_path, Counted(errors.size(), "error", "errors") + ": not played");
@@ -90,11 +104,16 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         out << "tarnwick-sim " << TARNWICK_PLUGIN_VERSION << "\n";
         return 0;
     }
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (args.empty() || Asks_For_Help(args[0]) || args[0] == "help") {
         (args.empty() ? err : out) << Usage;
         return args.empty() ? 2 : 0;
     }
     const std::string command = args[0];
+    if ((command == "play" || command == "check") &&
+        std::any_of(args.begin() + 1, args.end(), Asks_For_Help)) {
+        out << Usage;
+        return 0;
+    }
     if (command == "rules")
         return Rules_Main(args, out, err);
     if (command != "play" && command != "check") {
@@ -127,7 +146,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         } else if (a.rfind("--", 0) != 0 && file.empty()) {
             file = a;
         } else {
-            err << "tarnwick-sim: unexpected '" << a << "' for " << command << "\n" << Usage;
+            err << Unexpected_Argument(args, i) << Usage;
             return 2;
         }
     }

@@ -1,5 +1,7 @@
 #include "sim/program/rules_command.h"
 
+#include "sim/program/arguments.h"
+
 #include "sim/rules/rules_printing.h"
 #include "sim/rules/rules_table.h"
 #include "sim/text/system_path.h"
@@ -47,10 +49,16 @@ int Rules_Main(const std::vector<std::string>& args, std::ostream& out, std::ost
     MatchOptions options;
     std::string html_file, dll = harness::Default_Dll_Path();
     for (size_t i = 1; i < args.size(); ++i) {
+        if (Asks_For_Help(args[i])) {
+            out << Usage;
+            return 0;
+        }
+    }
+    for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takes_value = a == "--ini" || a == "--section" || a == "--html" || a == "--dll";
         if (!takes_value) {
-            err << "tarnwick-sim: unexpected '" << a << "' for rules\n" << Usage;
+            err << Unexpected_Argument(args, i) << Usage;
             return 2;
         }
         if (i + 1 == args.size()) {

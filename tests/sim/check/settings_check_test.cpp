@@ -11,6 +11,7 @@
 #include <sstream>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace std::string_literals;
 
 namespace {
@@ -95,6 +96,9 @@ TEST(SettingsCheck, numbers_read_as_the_servers_reader_reads_them) {
     };
     for (const Row& row : {Row{"12", 12, ""}, Row{" -3 ", -3, ""}, Row{"+5", 5, ""},
                            Row{"12abc", 12, "is not a number: the plugin reads it as 12"},
+                           Row{"2 // two", 2,
+                               "is not a number: the plugin reads it as 2 (write the number "
+                               "alone, and any comment on a line of its own: RemoteC4Stacked=2)"},
                            Row{"0x10", 0, "is not a number: the plugin reads it as 0"},
                            Row{"", 0, "is not a number: the plugin reads it as 0"},
                            Row{"99999999999", 2147483647, "beyond the 32-bit range"},
@@ -197,8 +201,9 @@ TEST(SettingsCheck, a_section_not_in_the_file_is_matched_with_the_nearest_name_t
         EXPECT_THAT(Findings(r),
                     testing::Contains(HasSubstr("no section [" + std::string(row.Asked) +
                                                 "] in the file" + (*row.Nearest ? hint : ":"))));
-        EXPECT_THAT(Findings(r),
-                    testing::Contains(HasSubstr("no [General] section (did you mean [Genral]?)")));
+        EXPECT_THAT(Findings(r), testing::Contains(HasSubstr(
+                                     "no [General] section, which the plugin reads on every map: "
+                                     "[Genral] on line 1: did you mean [General]?")));
     }
 }
 
@@ -219,6 +224,12 @@ TEST(SettingsCheck, texts_that_look_like_a_comment_quotes_or_nothing_are_warned_
              Row{"'Stop it'", "Write it without them: TimedC4Limit_Message=Stop it"},
              Row{"", "is empty: the stand-in's reader gives an empty text, and the page is a "
                      "bare \"ppage <id> \""},
+             Row{"-1 // off", "starts with -1 and goes on (\"-1 // off\"): only a text of "
+                              "exactly -1 switches the page off"},
+             Row{"-1off", "write -1 alone and any comment on a line of its own: "
+                          "TimedC4Limit_Message=-1"},
+             Row{"-1", ""},
+             Row{"-10 seconds", ""},
              Row{"a;b#c", ""},
              Row{"\"", ""},
              Row{"'Stop\"", ""},
@@ -373,4 +384,131 @@ TEST(SettingsCheck, a_missing_file_a_folder_or_a_device_is_an_error_with_its_pat
         EXPECT_FALSE(sim::Read_Settings_Bytes(row.Path, bytes, error));
         EXPECT_THAT(error, HasSubstr(row.Error));
     }
+}
+
+TEST(SettingsCheck, a_file_without_General_is_an_error_naming_the_likely_misspelling_and_its_keys) {
+    struct Row {
+        std::string File;
+        const char* Error; // empty for none
+    };
+    for (const Row& row : {
+             Row{"[Genral]\nTimedC4Limit=3\n" + Texts("x"),
+                 "no [General] section, which the plugin reads on every map: [Genral] on line 1: "
+                 "did you mean [General]? Its keys are read only on a map whose override section "
+                 "is [Genral]: TimedC4Limit (line 2), PPAGE_Message (line 3), "},
+             Row{"[C&C_Field.mix]\n" + Texts("x"),
+                 "no [General] section, which the plugin reads on every map: wherever no "
+                 "override section sets a key, it takes its default"},
+             // Nothing set at all: every key at its default, as the warnings say.
+             Row{"; nothing yet\n", ""},
+             Row{"[general]\n" + Texts("x"), ""},
+         }) {
+        SCOPED_TRACE(row.File);
+        const sim::SettingsReport r =
+            sim::Check_Settings_Bytes(row.File, "", sim::SettingsReading::As_Meant);
+        std::vector<std::string> errors;
+        for (const std::string& f : Findings(r))
+            if (f.rfind("error", 0) == 0)
+                errors.push_back(f);
+        if (*row.Error)
+            EXPECT_THAT(errors, testing::ElementsAre(HasSubstr(row.Error)));
+        else
+            EXPECT_THAT(errors, testing::IsEmpty());
+    }
+}
+
+TEST(SettingsCheck, sections_given_twice_and_sections_not_read_on_the_map_are_named_with_lines) {
+    const std::string file = "[General]\n" + Texts("x") + // 1-6
+                             "[C&C_Field.mix]\n"          // 7
+                             "RemoteC4Limit=2\n"          // 8
+                             "[C&C_Islands.mix]\n"        // 9
+                             "TimedC4Limit=4\n"           // 10
+                             "[GENERAL]\n"                // 11
+                             "TimedC4Limit=3\n";          // 12
+    const sim::SettingsReport r = Check(file, "C&C_Field.mix");
+    EXPECT_THAT(
+        Findings(r),
+        testing::IsSupersetOf(std::vector<testing::Matcher<std::string>>{
+            "note 9: [C&C_Islands.mix] is not read on this map, whose override section is "
+            "[C&C_Field.mix]: its keys count only where the plugin host names [C&C_Islands.mix]: "
+            "TimedC4Limit (line 10)",
+            testing::AllOf(
+                testing::StartsWith("warning 11: [GENERAL] repeats the section of line 1: the "
+                                    "stand-in's reader takes both as one section"),
+                HasSubstr("what the server's own INI reader does with a section given twice is "
+                          "not known. Put every key of [General] under one header, on line 1"))}));
+    EXPECT_EQ(r.Value("TimedC4Limit").Number, 3);
+    EXPECT_TRUE(r.Overrides.empty()) << "a named section narrows the check to its map";
+    // A section named wrong: its nearest is suggested in the warning, not noted again.
+    const sim::SettingsReport misspelt = Check(file, "C&C_Feild.mix");
+    EXPECT_EQ(misspelt.Nearest_Section, "C&C_Field.mix");
+    EXPECT_THAT(Findings(misspelt), Not(testing::Contains(HasSubstr("note 7:"))));
+    EXPECT_THAT(Findings(misspelt), testing::Contains(HasSubstr("note 9: [C&C_Islands.mix]")));
+    EXPECT_EQ(r.Count(sim::Severity::Error), 0u);
+}
+
+TEST(SettingsCheck, without_a_section_named_every_other_section_is_shown_as_a_possible_map) {
+    const std::string file = "[General]\n" + Texts("x") + // 1-6
+                             "[C&C_Field.mix]\n"          // 7
+                             "RemoteC4Limit=0\n"          // 8
+                             "Colour=red\n"               // 9
+                             "[C&C_Islands.mix]\n"        // 10
+                             "[c&c_field.mix]\n"          // 11
+                             "PPAGE_Message=" +
+                             std::string(247, 'a') + "\n"; // 12
+    const sim::SettingsReport r = Check(file);
+    ASSERT_EQ(r.Overrides.size(), 2u);
+    const sim::OverrideSection& field = r.Overrides[0];
+    EXPECT_EQ(field.Name, "C&C_Field.mix");
+    EXPECT_EQ(field.Line, 7u);
+    ASSERT_EQ(field.Values.size(), 2u);
+    EXPECT_STREQ(field.Values[0].Key->Name, "RemoteC4Limit");
+    EXPECT_EQ(field.Values[0].Number, 0);
+    EXPECT_EQ(field.Values[1].Line, 12u);
+    std::vector<size_t> lines;
+    for (const sim::Finding* f : r.Findings_Within(field))
+        lines.push_back(f->Line);
+    EXPECT_THAT(lines, testing::ElementsAre(8, 9, 11, 12))
+        << "its two parts, not [C&C_Islands.mix]";
+    EXPECT_TRUE(r.Overrides[1].Values.empty());
+    // A map's values are judged as the plugin would judge them there.
+    EXPECT_THAT(Findings(r), testing::IsSupersetOf(std::vector<testing::Matcher<std::string>>{
+                                 "note 8: RemoteC4Limit in [C&C_Field.mix] is 0: every charge "
+                                 "that this limit counts is removed",
+                                 HasSubstr("warning 12: PPAGE_Message in [C&C_Field.mix] is not "
+                                           "sent to players whose id has more than 1 digit")}));
+
+    std::ostringstream text;
+    sim::Print_Check_Text(text, "maps.ini", false, r);
+    EXPECT_THAT(text.str(),
+                HasSubstr("pages switched off (-1): none\n\n"
+                          "other sections, each a map's possible override section (--section NAME "
+                          "shows one map):\n"
+                          "  [C&C_Field.mix], line 7\n"
+                          "    RemoteC4Limit            0           line 8\n"
+                          "    PPAGE_Message            text        line 12, 247 "
+                          "characters\n"));
+    EXPECT_THAT(text.str(), HasSubstr("    findings: 3 warnings, 1 note, on lines 8, 9, 11, 12 "
+                                      "(below)\n"
+                                      "  [C&C_Islands.mix], line 10\n"
+                                      "    sets no key the plugin reads\n"
+                                      "    findings: none\n\n"));
+    std::ostringstream json;
+    sim::Print_Check_Json(json, "maps.ini", false, r);
+    EXPECT_THAT(
+        json.str(),
+        HasSubstr("\"overrides\":[\n  {\"section\":\"C&C_Field.mix\",\"line\":7,\"values\":[\n"
+                  "    {\"key\":\"RemoteC4Limit\",\"kind\":\"integer\",\"value\":0,"
+                  "\"source\":\"override\",\"line\":8},"));
+    EXPECT_THAT(json.str(), HasSubstr("],\"findings\":[\n    {\"level\":\"note\",\"line\":8,"));
+    EXPECT_THAT(json.str(), HasSubstr("{\"section\":\"C&C_Islands.mix\",\"line\":10,"
+                                      "\"values\":[],\"findings\":[]}]"));
+
+    // Narrowed to one map, neither form lists the others.
+    const sim::SettingsReport one = Check(file, "C&C_Field.mix");
+    std::ostringstream narrowed_text, narrowed_json;
+    sim::Print_Check_Text(narrowed_text, "maps.ini", true, one);
+    sim::Print_Check_Json(narrowed_json, "maps.ini", true, one);
+    EXPECT_THAT(narrowed_text.str(), Not(HasSubstr("other sections")));
+    EXPECT_THAT(narrowed_json.str(), Not(HasSubstr("\"overrides\"")));
 }
