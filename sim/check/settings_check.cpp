@@ -204,6 +204,29 @@ class Checker {
 
     // " (did you mean [Name]?)" for the file's section nearest to a name, or nothing.
     std::string Suggested_Section(const std::string& name, std::string* found = nullptr) const {
+        // A name given bare on a command line ends at its first '&' (cmd and sh both take
+        // it to end the command): "C" for "C&C_Field.mix", too short for any distance.
+        std::vector<std::string> cut;
+        for (const standin::IniSection& section : ini_.Sections) {
+            const std::string& whole = section.Name;
+            if (!name.empty() && whole.size() > name.size() && whole[name.size()] == '&' &&
+                standin::Ini_Names_Match(whole.substr(0, name.size()).c_str(), name.c_str()) &&
+                std::none_of(cut.begin(), cut.end(), [&](const std::string& seen) {
+                    return standin::Ini_Names_Match(seen.c_str(), whole.c_str());
+                }))
+                cut.push_back(whole);
+        }
+        if (!cut.empty()) {
+            const std::string quote =
+                "a name with & must stand in double quotes on the command line: --section \"";
+            if (cut.size() == 1) {
+                if (found)
+                    *found = cut.front();
+                return " (did you mean [" + cut.front() + "]? " + quote + cut.front() + "\")";
+            }
+            return " (" + quote + cut.front() + "\"; the file has " + std::to_string(cut.size()) +
+                   " sections whose names begin " + name + "&)";
+        }
         // Section names are map names, alike in all but a few letters ("C&C_Field.mix",
         // "C&C_Islands.mix"): closer is asked of them than of keys.
         Nearest nearest(name, 5);

@@ -185,6 +185,22 @@ TEST(SettingsCheck, a_section_that_is_not_there_and_a_file_without_General_are_w
     EXPECT_EQ(r.Nearest_Section, "");
 }
 
+TEST(SettingsCheck, a_section_name_cut_at_its_ampersand_by_the_shell_gets_the_whole_name_quoted) {
+    const std::string one = "[General]\n" + Texts("x") + "[C&C_Field.mix]\n[Other]\n";
+    const sim::SettingsReport r = Check(one, "c");
+    EXPECT_EQ(r.Nearest_Section, "C&C_Field.mix");
+    EXPECT_THAT(Findings(r),
+                testing::Contains(HasSubstr(
+                    "no section [c] in the file (did you mean [C&C_Field.mix]? a name with & must "
+                    "stand in double quotes on the command line: --section \"C&C_Field.mix\")")));
+    const sim::SettingsReport two = Check(one + "[C&C_Islands.mix]\n[c&c_field.mix]\n", "C");
+    EXPECT_EQ(two.Nearest_Section, "");
+    EXPECT_THAT(Findings(two), testing::Contains(HasSubstr(
+                                   "(a name with & must stand in double quotes on the command "
+                                   "line: --section \"C&C_Field.mix\"; the file has 2 sections "
+                                   "whose names begin C&)")));
+}
+
 TEST(SettingsCheck, a_section_not_in_the_file_is_matched_with_the_nearest_name_there) {
     const std::string file = "[Genral]\n" + Texts("x") + "[C&C_Field.mix]\n[C&C_Hourglass.mix]\n";
     struct Row {
