@@ -2,6 +2,7 @@
 
 #include "sim/match/judgement.h"
 #include "sim/text/names.h"
+#include "sim/text/system_text.h"
 
 #include <algorithm>
 #include <string>
@@ -288,9 +289,10 @@ std::string Source_Line(const RulesTable& table, const char* break_at) {
            " charges judged); the simulator's own reading of the rules decides no cell.";
 }
 
+// The page is UTF-8: paths and texts that are not are converted from the system's form.
 std::string Html_Escaped(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (char c : Utf8_Text(text)) {
         switch (c) {
         case '&':
             out += "&amp;";
