@@ -14,6 +14,8 @@ namespace {
 
 constexpr char Page_Off_Mark[] = "-";
 
+} // namespace
+
 std::string Row_Label(const TableRow& row) {
     switch (row.What) {
     case Carrier::Nothing:
@@ -38,9 +40,13 @@ std::string Row_Label(const TableRow& row) {
     return "";
 }
 
+namespace {
+
 const char* Group_Label(bool opposing) {
     return opposing ? "opposing team's" : "own team's";
 }
+
+} // namespace
 
 const char* Level_Label(CountLevel level) {
     switch (level) {
@@ -56,9 +62,22 @@ const char* Level_Label(CountLevel level) {
     return "no limit";
 }
 
+namespace {
+
 const char* Owner_Label(int owner) {
     return owner < 0 ? "both" : owner == 0 ? "Nod" : "GDI";
 }
+
+} // namespace
+
+std::string Row_Place(const TableRow& row, int owner) {
+    return (row.What == Carrier::Nothing
+                ? std::string("on nothing")
+                : std::string("on the ") + Group_Label(row.Opposing) + " " + Row_Label(row)) +
+           (owner < 0 ? "" : std::string(", owner ") + Owner_Label(owner));
+}
+
+namespace {
 
 // The heading over a kind's columns, with the limits its counts stand against.
 std::string Kind_Heading(const RulesTable& table, C4Kind kind) {
@@ -128,11 +147,7 @@ class Layout {
         line.In_Group = row.What != Carrier::Nothing;
         line.Owner = Owner_Label(owner);
         const std::vector<TableColumn>& columns = Table_Columns();
-        const std::string where =
-            (row.What == Carrier::Nothing
-                 ? std::string("on nothing")
-                 : std::string("on the ") + Group_Label(row.Opposing) + " " + Row_Label(row)) +
-            (owner < 0 ? "" : std::string(", owner ") + Owner_Label(owner));
+        const std::string where = Row_Place(row, owner);
         for (size_t c = 0; c < columns.size();) {
             // The counts of a kind that came out alike are one cell.
             size_t span = 1;
