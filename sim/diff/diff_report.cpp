@@ -145,9 +145,10 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
         << "new settings: " << Printable(diff.New_File) << "\n";
     if (diff.Has_Section)
         out << "override section: [" << Printable(diff.Section) << "]"
-            << (diff.Old_Table.Report.Section_Found || diff.New_Table.Report.Section_Found
-                    ? ""
-                    : " (in neither file)")
+            << (diff.Old_Table.Report.Section_Found
+                    ? (diff.New_Table.Report.Section_Found ? "" : " (not in the new file)")
+                    : (diff.New_Table.Report.Section_Found ? " (not in the old file)"
+                                                           : " (in neither file)"))
             << "\n";
     else
         out << "override section: none given (--section NAME names the one the plugin host "

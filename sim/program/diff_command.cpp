@@ -66,6 +66,9 @@ int Diff_Main(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 dll = System_Text(
                     std::filesystem::absolute(Path_From_System(value), ignored).lexically_normal());
             }
+        } else if (a == "--help" || a == "-h" || a == "/?") {
+            out << Usage;
+            return 0;
         } else if (a == "--json") {
             json = true;
         } else if (a.rfind("--", 0) != 0 && files.size() < 2) {

@@ -249,6 +249,11 @@ TEST_F(SettingsDiffTest, a_file_that_cannot_be_read_or_arguments_it_does_not_tak
         EXPECT_EQ(sim::Diff_Main(row.Args, out, err), 2);
         EXPECT_THAT(err.str(), HasSubstr(row.Says));
     }
+    for (const char* help : {"--help", "/?"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(sim::Diff_Main({"diff", help}, out, err), 0) << help;
+        EXPECT_THAT(out.str(), HasSubstr("usage: tarnwick-sim diff OLD NEW")) << help;
+    }
 }
 
 } // namespace
