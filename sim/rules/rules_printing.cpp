@@ -304,8 +304,8 @@ std::string Source_Line(const RulesTable& table, const char* break_at) {
            " charges judged); the simulator's own reading of the rules decides no cell.";
 }
 
-// The page is UTF-8: paths and texts that are not are converted from the system's form.
 std::string Html_Escaped(const std::string& text) {
+    // The page is UTF-8: paths and texts that are not are converted from the system's form.
     std::string out;
     for (char c : Utf8_Text(text)) {
         switch (c) {
