@@ -3,6 +3,7 @@
 #include "sim/check/check_report.h"
 #include "sim/check/settings_check.h"
 #include "sim/program/arguments.h"
+#include "sim/program/diff_command.h"
 #include "sim/program/rules_command.h"
 #include "sim/text/system_path.h"
 #include "sim/text/text_encoding.h"
@@ -24,6 +25,8 @@ constexpr char Usage[] =
     "      shows the settings the plugin will use from a tarnwick.ini\n"
     "  tarnwick-sim rules [--ini FILE] [--section NAME] [--html FILE] [--dll FILE]\n"
     "      the rules as the real Tarnwick.dll applies them under these settings, as a table\n"
+    "  tarnwick-sim diff OLD NEW [--section NAME] [--dll FILE] [--json]\n"
+    "      what an edited tarnwick.ini changes for the players, played on the real DLL\n"
     "  tarnwick-sim --version\n";
 
 } // namespace
@@ -116,6 +119,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     }
     if (command == "rules")
         return Rules_Main(args, out, err);
+    if (command == "diff")
+        return Diff_Main(args, out, err);
     if (command != "play" && command != "check") {
         err << "tarnwick-sim: unknown command '" << command << "'\n" << Usage;
         return 2;

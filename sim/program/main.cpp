@@ -1,5 +1,6 @@
 // tarnwick-sim: plays a match on the real Tarnwick.dll, and checks a settings file.
 #include "sim/program/commands.h"
+#include "sim/program/console_output.h"
 #include "sim/program/console_start.h"
 
 #include <csignal>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     try {
+        sim::Follow_Console_Code_Page();
         if (sim::Started_By_Double_Click(argc, sim::Console_Process_Count()))
             return sim::Double_Click_Start(std::cout, std::cin);
         return sim::Main(argc, argv, std::cout, std::cerr);

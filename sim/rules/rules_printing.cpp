@@ -2,6 +2,7 @@
 
 #include "sim/match/judgement.h"
 #include "sim/text/names.h"
+#include "sim/text/system_text.h"
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,8 @@ namespace sim {
 namespace {
 
 constexpr char Page_Off_Mark[] = "-";
+
+} // namespace
 
 std::string Row_Label(const TableRow& row) {
     switch (row.What) {
@@ -37,9 +40,13 @@ std::string Row_Label(const TableRow& row) {
     return "";
 }
 
+namespace {
+
 const char* Group_Label(bool opposing) {
     return opposing ? "opposing team's" : "own team's";
 }
+
+} // namespace
 
 const char* Level_Label(CountLevel level) {
     switch (level) {
@@ -55,9 +62,22 @@ const char* Level_Label(CountLevel level) {
     return "no limit";
 }
 
+namespace {
+
 const char* Owner_Label(int owner) {
     return owner < 0 ? "both" : owner == 0 ? "Nod" : "GDI";
 }
+
+} // namespace
+
+std::string Row_Place(const TableRow& row, int owner) {
+    return (row.What == Carrier::Nothing
+                ? std::string("on nothing")
+                : std::string("on the ") + Group_Label(row.Opposing) + " " + Row_Label(row)) +
+           (owner < 0 ? "" : std::string(", owner ") + Owner_Label(owner));
+}
+
+namespace {
 
 // The heading over a kind's columns, with the limits its counts stand against.
 std::string Kind_Heading(const RulesTable& table, C4Kind kind) {
@@ -127,11 +147,7 @@ class Layout {
         line.In_Group = row.What != Carrier::Nothing;
         line.Owner = Owner_Label(owner);
         const std::vector<TableColumn>& columns = Table_Columns();
-        const std::string where =
-            (row.What == Carrier::Nothing
-                 ? std::string("on nothing")
-                 : std::string("on the ") + Group_Label(row.Opposing) + " " + Row_Label(row)) +
-            (owner < 0 ? "" : std::string(", owner ") + Owner_Label(owner));
+        const std::string where = Row_Place(row, owner);
         for (size_t c = 0; c < columns.size();) {
             // The counts of a kind that came out alike are one cell.
             size_t span = 1;
@@ -289,8 +305,9 @@ std::string Source_Line(const RulesTable& table, const char* break_at) {
 }
 
 std::string Html_Escaped(const std::string& text) {
+    // The page is UTF-8: paths and texts that are not are converted from the system's form.
     std::string out;
-    for (char c : text) {
+    for (char c : Utf8_Text(text)) {
         switch (c) {
         case '&':
             out += "&amp;";

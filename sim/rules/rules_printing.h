@@ -9,8 +9,16 @@
 #include "sim/rules/rules_table.h"
 
 #include <ostream>
+#include <string>
 
 namespace sim {
+
+// A row's and a column's words in the table: "empty vehicle", "beyond".
+std::string Row_Label(const TableRow& row);
+const char* Level_Label(CountLevel level);
+// What a row's charge sticks to, and whose it is where the teams' owners differ: "on the
+// own team's empty vehicle, owner Nod"; `owner` -1 where the owners of both teams share it.
+std::string Row_Place(const TableRow& row, int owner);
 
 void Print_Rules_Text(std::ostream& out, const RulesTable& table);
 void Print_Rules_Html(std::ostream& out, const RulesTable& table);

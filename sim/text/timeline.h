@@ -10,11 +10,14 @@
 
 namespace sim {
 
-// A text as a JSON string. Bytes that are not UTF-8 (ANSI letters of a settings file) are
-// given as the Latin-1 letters of their values, so the line stays valid JSON.
+// A text as a JSON string of a document the program writes, which is UTF-8: a text that
+// is not UTF-8 (ANSI letters of a settings file, a path on Windows) is converted from the
+// system's form (sim/text/system_text.h), its letters beyond ASCII written as escapes.
 std::string Json_Quoted(const std::string& text);
 
-// One named fact of an event, its value already in JSON form.
+// One named fact of an event, its value already in JSON form. Texts are kept byte for
+// byte (a byte that is no part of UTF-8 as the escape of its value), so that a reader of
+// the events gets the very bytes back; Print_Json converts them as Json_Quoted does.
 struct Field {
     std::string Name;
     std::string Json;

@@ -1,11 +1,13 @@
 // What an operator's file is as text, and how the simulator shows text it did not write:
 // encodings named by mark or by their NULs, lengths in characters and bytes, and no
 // control byte or broken UTF-8 passed on to a terminal or into JSON.
+#include "sim/text/system_text.h"
 #include "sim/text/text_encoding.h"
 #include "sim/text/timeline.h"
 
 #include <gmock/gmock.h>
 
+#include <sstream>
 #include <string>
 
 using namespace std::string_literals;
@@ -92,7 +94,19 @@ TEST(TextEncoding, lengths_count_utf8_characters_and_name_the_bytes_where_they_d
 TEST(TextEncoding, control_bytes_never_reach_a_terminal_and_json_stays_utf8) {
     const std::string text = "a\x1b[31mb\0c\x7f\td \xc3\xb6 \xf6"s;
     EXPECT_EQ(sim::Printable(text), "a\\x1b[31mb\\x00c\\x7f\td \xc3\xb6 \xf6");
-    EXPECT_EQ(sim::Json_Quoted(text), "\"a\\u001b[31mb\\u0000c\x7f\\td \xc3\xb6 \\u00f6\"");
+    // A text that is not UTF-8 throughout is ANSI (elsewhere than on Windows, Latin-1): each
+    // of its bytes is a letter, those beyond ASCII escaped.
+    EXPECT_EQ(sim::Json_Quoted(text), "\"a\\u001b[31mb\\u0000c\x7f\\td \\u00c3\\u00b6 \\u00f6\"");
+    EXPECT_EQ(sim::Json_Quoted("J\xc3\xb6rg \xf0\x9f\x92\xa3"), "\"J\xc3\xb6rg \xf0\x9f\x92\xa3\"");
+    // Event fields keep the bytes, for the readers of events; a printed event converts them.
+    EXPECT_EQ(sim::Text_Field("t", "d \xc3\xb6 \xf6").Json, "\"d \xc3\xb6 \\u00f6\"");
+    std::ostringstream printed;
+    sim::Print_Json(printed,
+                    {"note", -1, "J\xf6rg", {sim::Texts_Field("t", {"d \xc3\xb6 \xf6", "ok"})}});
+    EXPECT_EQ(printed.str(), "{\"event\":\"note\",\"t\":[\"d \\u00c3\\u00b6 "
+                             "\\u00f6\",\"ok\"],\"text\":\"J\\u00f6rg\"}\n");
+    EXPECT_EQ(sim::Utf8_Text("J\xf6rg"), "J\xc3\xb6rg");
+    EXPECT_EQ(sim::Utf8_Text("J\xc3\xb6rg"), "J\xc3\xb6rg");
     EXPECT_EQ(sim::Hex_Bytes("\x7f"
                              "ELF",
                              3),
