@@ -306,7 +306,7 @@ class Checker {
                 Add(Severity::Warning, section.Line,
                     "[" + section.Name + "] repeats the section of line " +
                         std::to_string(first.Line) +
-                        ": the stand-in's reader takes both as one section, the keys here "
+                        ": the simulator's reader takes both as one section, the keys here "
                         "after those of line " +
                         std::to_string(first.Line) +
                         " (a key given in both counts from the first); what the server's own "
@@ -396,7 +396,7 @@ class Checker {
                     std::to_string(As_Read(entry.Value).size()) + " bytes");
     }
 
-    // What an operator may have meant other than the text the stand-in's reader gives: a
+    // What an operator may have meant other than the text the simulator's reader gives: a
     // comment at the end, quotes around it, or no text at all. What the server's own
     // reader does with them is not known, so each is a warning with the line to write.
     void Check_Text(const standin::IniEntry& entry, const std::string& where) {
@@ -405,7 +405,7 @@ class Checker {
         const size_t comment = Comment_Start(value);
         if (value.empty()) {
             Add(Severity::Warning, entry.Line,
-                entry.Key + where + " is empty: the stand-in's reader gives an empty text, " +
+                entry.Key + where + " is empty: the simulator's reader gives an empty text, " +
                     "and the page is a bare \"ppage <id> \"" + unknown +
                     "gives for an empty value is not known. Write a text, or -1 for no page: " +
                     entry.Key + "=-1");
@@ -414,7 +414,7 @@ class Checker {
             Add(Severity::Warning, entry.Line,
                 entry.Key + where + " seems to end in a comment (" +
                     Double_Quoted(value.substr(comment)) +
-                    "): the stand-in's reader has no comments at the end of a line" +
+                    "): the simulator's reader has no comments at the end of a line" +
                     (meant == Page_Off ? ", so the page is not switched off but reads "
                                        : " and pages ") +
                     Double_Quoted(value) + unknown + "does with it is not known. " +
@@ -425,7 +425,7 @@ class Checker {
         } else if (In_Quotes(value)) {
             const std::string meant = value.substr(1, value.size() - 2);
             Add(Severity::Warning, entry.Line,
-                entry.Key + where + " is in quotes: the stand-in's reader keeps them" +
+                entry.Key + where + " is in quotes: the simulator's reader keeps them" +
                     (meant == Page_Off ? ", so the page is not switched off but reads "
                                        : " and pages ") +
                     value + " with its quotes" + unknown +
@@ -564,7 +564,7 @@ Finding Encoding_Error(const EncodingFound& found, const std::string& bytes,
         return {Severity::Error, 0,
                 "the file starts with a UTF-8 byte order mark: the server's INI reader may take "
                 "its three bytes as part of the first line, and a section named there would be "
-                "lost (the stand-in's reader loses it); " +
+                "lost (the simulator's reader loses it); " +
                     How_To_Save() +
                     (meant ? " (the rest of this check reads the file without the mark)" : "")};
     case Encoding::Utf16_Le:
@@ -577,7 +577,7 @@ Finding Encoding_Error(const EncodingFound& found, const std::string& bytes,
                     "defaults; " +
                     How_To_Save() +
                     (meant ? " (the rest of this check reads the text it holds)"
-                           : " (the stand-in's reader finds no key in it)")};
+                           : " (the simulator's reader finds no key in it)")};
     case Encoding::Binary:
         return {Severity::Error, 0,
                 "the file is not text: " + std::to_string(found.Control_Bytes) + " of its " +

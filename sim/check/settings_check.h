@@ -95,7 +95,7 @@ SettingsReport Check_Settings(const standin::IniDocument& ini, const std::string
 
 // How a file's bytes are read when they are not what the INI reader takes.
 enum class SettingsReading {
-    As_Written, // as the stand-in's reader takes them: what a match is played with
+    As_Written, // as the simulator's reader takes them: what a match is played with
     As_Meant,   // UTF-16 decoded, a UTF-8 byte order mark dropped: every other mistake of
                 // the file found at once (bytes that are not text are not read at all)
 };

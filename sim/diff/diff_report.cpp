@@ -130,6 +130,18 @@ std::string File_Json(const std::string& file, const RulesTable& table) {
            ",\"warnings\":" + std::to_string(table.Report.Count(Severity::Warning)) + "}";
 }
 
+// "; did you mean [NAME]?" for a section named that neither file holds, where one of them
+// has a section of a near name, with the argument to give (quoted, as a name with '&' must be).
+std::string Nearest_Hint(const SettingsDiff& diff) {
+    for (const RulesTable* table : {&diff.New_Table, &diff.Old_Table}) {
+        const std::string& nearest = table->Report.Nearest_Section;
+        if (!nearest.empty())
+            return "; did you mean [" + Printable(nearest) + "]? --section " +
+                   Printable(Quoted_Argument(nearest));
+    }
+    return "";
+}
+
 std::vector<std::string> Problems(const SettingsDiff& diff) {
     std::vector<std::string> problems = diff.Old_Table.Problems;
     for (const std::string& p : diff.New_Table.Problems)
@@ -147,8 +159,9 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
         out << "override section: [" << Printable(diff.Section) << "]"
             << (diff.Old_Table.Report.Section_Found
                     ? (diff.New_Table.Report.Section_Found ? "" : " (not in the new file)")
-                    : (diff.New_Table.Report.Section_Found ? " (not in the old file)"
-                                                           : " (in neither file)"))
+                    : (diff.New_Table.Report.Section_Found
+                           ? " (not in the old file)"
+                           : " (in neither file" + Nearest_Hint(diff) + ")"))
             << "\n";
     else
         out << "override section: none given (--section NAME names the one the plugin host "
@@ -158,8 +171,14 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
     out << "keys whose values change:" << (diff.Keys.empty() ? " none" : "") << "\n";
     Print_Keys_Text(out, diff.Section, diff.Keys, 2);
     if (!diff.Sections.empty()) {
-        out << "\nvalues the other sections set for their maps (--section NAME compares the "
-               "rules table on one):\n";
+        out << (diff.Has_Section
+                    ? "\nvalues the other sections set for their maps (the rules table above "
+                      "is of [" +
+                          Printable(diff.Section) +
+                          "] alone; --section NAME compares "
+                          "it on another):\n"
+                    : "\nvalues the other sections set for their maps (--section NAME compares "
+                      "the rules table on one):\n");
         for (const SectionChange& section : diff.Sections) {
             out << "  [" << Printable(section.Name) << "]\n";
             Print_Keys_Text(out, section.Name, section.Keys, 4);
@@ -178,7 +197,8 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
     for (size_t i = 0; i < 2; ++i)
         if (tables[i]->Report.Count(Severity::Error) || tables[i]->Report.Count(Severity::Warning))
             out << (i ? "new" : "old") << " settings: " << Counts_Text(*tables[i])
-                << " (tarnwick-sim check " << Printable(*files[i]) << " names them)\n";
+                << " (tarnwick-sim check " << Printable(Quoted_Argument(*files[i]))
+                << " names them)\n";
     for (const std::string& problem : Problems(diff))
         out << "plugin: " << Printable(problem) << "\n";
 
@@ -201,7 +221,7 @@ void Print_Diff_Json(std::ostream& out, const SettingsDiff& diff) {
         << ",\"section\":" << (diff.Has_Section ? Json_Quoted(diff.Section) : "null")
         << ",\"plugin\":" << Json_Quoted(diff.New_Table.Plugin) << ",\n\"keys\":[";
     Print_Keys_Json(out, diff.Keys);
-    if (!diff.Has_Section) {
+    {
         out << "],\n\"sections\":[";
         for (size_t i = 0; i < diff.Sections.size(); ++i) {
             out << (i ? ",\n  " : "\n  ") << "{\"section\":" << Json_Quoted(diff.Sections[i].Name)

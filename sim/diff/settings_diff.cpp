@@ -210,8 +210,10 @@ bool Diff_Settings(harness::PluginSource& plugin, const std::string& old_file,
         return false;
     diff.Keys = Changed_Keys(diff.Old_Table.Report, diff.New_Table.Report);
     diff.Cells = Changed_Cells(diff.Old_Table, diff.New_Table);
-    if (!has_section)
-        diff.Sections = Changed_Sections(bytes[0], bytes[1]);
+    // The whole file is deployed: a map other than the one named is played with it too.
+    for (SectionChange& change : Changed_Sections(bytes[0], bytes[1]))
+        if (!has_section || !standin::Ini_Names_Match(change.Name.c_str(), section.c_str()))
+            diff.Sections.push_back(std::move(change));
     return true;
 }
 

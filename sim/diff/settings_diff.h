@@ -51,8 +51,8 @@ struct SettingsDiff {
     RulesTable Old_Table, New_Table; // each with the checker's report of its file
     std::vector<KeyChange> Keys;
     std::vector<CellChange> Cells;
-    // Without an override section named, the plugin host still names one on every map:
-    // every other section of either file is compared as one, by its values.
+    // The plugin host names a section on every map, and the file serves every map: each
+    // section of either file other than the one named is compared as one, by its values.
     std::vector<SectionChange> Sections;
 
     // Whether anything changes that a player could see: a value players meet, or a cell.

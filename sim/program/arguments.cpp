@@ -1,5 +1,7 @@
 #include "sim/program/arguments.h"
 
+#include "sim/text/names.h"
+
 namespace sim {
 
 namespace {
@@ -12,12 +14,6 @@ bool Is_Option(const std::string& arg) {
 
 bool Asks_For_Help(const std::string& arg) {
     return arg == "--help" || arg == "-h" || arg == "/?";
-}
-
-std::string Quoted_Argument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t&|<>^()%!;'`$*?[]{}~#=,") == std::string::npos)
-        return arg;
-    return "\"" + arg + "\"";
 }
 
 std::string Unexpected_Argument(const std::vector<std::string>& args, size_t at) {

@@ -11,11 +11,6 @@ namespace sim {
 // "--help", "-h" or "/?" (the Windows way).
 bool Asks_For_Help(const std::string& arg);
 
-// An argument as it must be typed to reach the program as one, the same in sh and in
-// cmd: in double quotes when it holds a blank or a character either shell takes for its
-// own (`&` ends a command in cmd).
-std::string Quoted_Argument(const std::string& arg);
-
 // "tarnwick-sim: unexpected 'ARG' for COMMAND", for args[at] (args[0] is the command); an
 // argument that reads as the rest of a path or name with a blank in it, after its start,
 // gets the hint to quote all of it.

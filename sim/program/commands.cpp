@@ -5,6 +5,7 @@
 #include "sim/program/arguments.h"
 #include "sim/program/diff_command.h"
 #include "sim/program/rules_command.h"
+#include "sim/text/names.h"
 #include "sim/text/system_path.h"
 #include "sim/text/text_encoding.h"
 

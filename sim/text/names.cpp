@@ -33,4 +33,10 @@ bool Equal_Ignoring_Case(const char* a, const char* b) {
            std::equal(a, a + length, b, [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
+std::string Quoted_Argument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t&|<>^()%!;'`$*?[]{}~#=,") == std::string::npos)
+        return arg;
+    return "\"" + arg + "\"";
+}
+
 } // namespace sim

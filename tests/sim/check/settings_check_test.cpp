@@ -229,16 +229,16 @@ TEST(SettingsCheck, texts_that_look_like_a_comment_quotes_or_nothing_are_warned_
         const char* Finding; // empty for none
     };
     for (const Row& row : {
-             Row{"-1 ; off", "seems to end in a comment (\"; off\"): the stand-in's reader has no "
+             Row{"-1 ; off", "seems to end in a comment (\"; off\"): the simulator's reader has no "
                              "comments at the end of a line, so the page is not switched off but "
                              "reads \"-1 ; off\""},
              Row{"Stop it\t# note", "Put the comment on a line of its own: "
                                     "TimedC4Limit_Message=Stop it"},
              Row{"# all of it", "Write a text, or -1 for no page, and put the comment on a line"},
-             Row{"\"-1\"", "is in quotes: the stand-in's reader keeps them, so the page is not "
+             Row{"\"-1\"", "is in quotes: the simulator's reader keeps them, so the page is not "
                            "switched off but reads \"-1\" with its quotes"},
              Row{"'Stop it'", "Write it without them: TimedC4Limit_Message=Stop it"},
-             Row{"", "is empty: the stand-in's reader gives an empty text, and the page is a "
+             Row{"", "is empty: the simulator's reader gives an empty text, and the page is a "
                      "bare \"ppage <id> \""},
              Row{"-1 // off", "starts with -1 and goes on (\"-1 // off\"): only a text of "
                               "exactly -1 switches the page off"},
@@ -297,7 +297,7 @@ TEST(SettingsCheck, a_file_not_saved_as_ansi_or_utf8_is_an_error_naming_its_enco
                                        HasSubstr("save it as ANSI or UTF-8 without a byte order "
                                                  "mark")),
                         HasSubstr("no section [Map]")));
-        // A match plays what the stand-in's reader makes of the bytes.
+        // A match plays what the simulator's reader makes of the bytes.
         const sim::SettingsReport written =
             sim::Check_Settings_Bytes(row.Bytes, "", sim::SettingsReading::As_Written);
         EXPECT_FALSE(written.Read_As_Meant);
@@ -450,7 +450,7 @@ TEST(SettingsCheck, sections_given_twice_and_sections_not_read_on_the_map_are_na
             "TimedC4Limit (line 10)",
             testing::AllOf(
                 testing::StartsWith("warning 11: [GENERAL] repeats the section of line 1: the "
-                                    "stand-in's reader takes both as one section"),
+                                    "simulator's reader takes both as one section"),
                 HasSubstr("what the server's own INI reader does with a section given twice is "
                           "not known. Put every key of [General] under one header, on line 1"))}));
     EXPECT_EQ(r.Value("TimedC4Limit").Number, 3);

@@ -216,9 +216,21 @@ TEST_F(SettingsDiffTest, without_a_section_named_every_maps_own_section_is_compa
     EXPECT_THAT(out.str(),
                 HasSubstr("  [Map]\n    RemoteC4Limit            old 2, from [Map], line 4\n"
                           "                             new 3, from [Map], line 4\n"));
-    // Named, a section is compared by its rules table, and the others are left alone.
-    EXPECT_TRUE(Diff(old_file, new_file, "Other").Sections.empty());
-    EXPECT_FALSE(Diff(old_file, new_file, "Other").Seen_By_Players());
+    // Named, a section is compared by its rules table; the file serves the other maps too,
+    // so their sections are still compared by their values.
+    const sim::SettingsDiff on_map = Diff(old_file, new_file, "map");
+    ASSERT_EQ(on_map.Sections.size(), 1u);
+    EXPECT_EQ(on_map.Sections[0].Name, "New_Map");
+    EXPECT_EQ(Diff(old_file, new_file, "Other").Sections.size(), 2u);
+    EXPECT_TRUE(Diff(old_file, new_file, "Other").Seen_By_Players());
+    // A section in neither file is named with the nearest one there, as check names it.
+    std::ostringstream typo, typo_err;
+    EXPECT_EQ(sim::Diff_Command(*plugin_, old_file, new_file, true, "Mpa", false, typo, typo_err),
+              1);
+    EXPECT_THAT(typo.str(),
+                HasSubstr("override section: [Mpa] (in neither file; did you mean [Map]? "
+                          "--section Map)\n"));
+    EXPECT_THAT(typo.str(), HasSubstr("the rules table above is of [Mpa] alone"));
 }
 
 TEST_F(SettingsDiffTest, a_file_that_cannot_be_read_or_arguments_it_does_not_take_are_a_fault) {

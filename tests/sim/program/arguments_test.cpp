@@ -65,14 +65,6 @@ TEST(Arguments, the_rest_of_a_path_with_a_blank_gets_the_hint_to_quote_the_whole
     }
 }
 
-TEST(Arguments, an_argument_is_quoted_only_where_a_shell_would_split_or_take_it) {
-    EXPECT_EQ(sim::Quoted_Argument("examples/tarnwick.ini"), "examples/tarnwick.ini");
-    EXPECT_EQ(sim::Quoted_Argument("C:\\server\\tarnwick.ini"), "C:\\server\\tarnwick.ini");
-    EXPECT_EQ(sim::Quoted_Argument("C&C_Field.mix"), "\"C&C_Field.mix\"");
-    EXPECT_EQ(sim::Quoted_Argument("my server/t.ini"), "\"my server/t.ini\"");
-    EXPECT_EQ(sim::Quoted_Argument(""), "\"\"");
-}
-
 TEST(PlayCommand, a_settings_file_is_named_as_one_with_the_command_that_reads_it) {
     const std::string ini = testing::TempDir() + "my tarnwick.ini";
     std::ofstream(ini) << "; settings\n[General]\nTimedC4Limit=2\nRemoteC4Limit=1\n"
