@@ -208,10 +208,15 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
     for (const SectionChange& section : diff.Sections)
         for (const KeyChange& key : section.Keys)
             seen_keys += key.Seen_By_Players;
-    if (diff.Seen_By_Players())
-        out << "result: players see a change (" << Counted(seen_keys, "key", "keys") << ", "
-            << "and the rules table in " << Counted(diff.Cells.size(), "place", "places") << ")\n";
-    else
+    if (diff.Seen_By_Players()) {
+        std::vector<std::string> what;
+        if (seen_keys)
+            what.push_back(Counted(seen_keys, "key", "keys"));
+        if (!diff.Cells.empty())
+            what.push_back("the rules table in " + Counted(diff.Cells.size(), "place", "places"));
+        out << "result: players see a change ("
+            << (what.size() == 2 ? what[0] + ", and " + what[1] : what.front()) << ")\n";
+    } else
         out << "result: nothing a player could see changes\n";
 }
 
