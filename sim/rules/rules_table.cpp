@@ -360,7 +360,7 @@ int64_t Count_Of_Cell(const TableRow& row, const TableColumn& column,
 }
 
 // A removal without a page whose text an owner of a shorter id would have been paged with.
-bool Paged_Only_To_Short_Ids(const TableCell& cell, const SettingsReport& settings) {
+bool Shorter_Ids_May_Be_Paged(const TableCell& cell, const SettingsReport& settings) {
     const char* key =
         cell.State == CellState::Removed && !cell.Paged ? Message_Key(cell.Model_Rule) : nullptr;
     if (!key)
@@ -491,7 +491,7 @@ bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& option
     for (size_t r = 0; r < rows.size(); ++r)
         for (int32_t team = 0; team < Teams; ++team)
             for (size_t c = 0; c < columns.size(); ++c)
-                if (Paged_Only_To_Short_Ids(table.Cells[r][static_cast<size_t>(team)][c],
+                if (Shorter_Ids_May_Be_Paged(table.Cells[r][static_cast<size_t>(team)][c],
                                             table.Report)) {
                     TableCell& replay =
                         short_id[(r * Teams + static_cast<size_t>(team)) * columns.size() + c];

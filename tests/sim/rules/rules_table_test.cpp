@@ -496,7 +496,7 @@ std::vector<std::string> Played_Cells(const sim::RulesTable& table) {
 
 TEST_P(RulesTableTest, counted_charges_are_in_place_unjudged_and_the_bounds_only_split_matches) {
     const std::string ini = testing::TempDir() + "rules-high-limits.ini";
-    std::ofstream(ini) << "[General]\nTimedC4Limit=200\nTimedC4Limit_Message=timed\n"
+    std::ofstream(ini) << "[General]\nTimedC4Limit=60\nTimedC4Limit_Message=timed\n"
                           "TimedC4Stacked=30\nTimedC4Stacked_Message=stacked\nPPAGE_Message=own\n"
                           "RemoteC4Stacked_Message=-1\n";
     auto build = [&](const sim::TableBounds& bounds) {
@@ -516,7 +516,7 @@ TEST_P(RulesTableTest, counted_charges_are_in_place_unjudged_and_the_bounds_only
         EXPECT_EQ(table.Cell(stack, team, {C4_Timed, CountLevel::At}).State, sim::CellState::Stays);
         EXPECT_EQ(table.Cell(stack, team, {C4_Timed, CountLevel::Beyond}).Page, "stacked");
     }
-    // One charge judged for each played cell: the 199 or 200 before it were in place.
+    // One charge judged for each played cell: the 59 or 60 before it were in place.
     size_t played = 0;
     for (const auto& row : table.Cells)
         for (const auto& team : row)
@@ -530,16 +530,16 @@ TEST_P(RulesTableTest, counted_charges_are_in_place_unjudged_and_the_bounds_only
     EXPECT_THAT(table.Problems, testing::IsEmpty());
 
     // Fewer charges in a match: the same cells, from more matches.
-    const sim::RulesTable split = build({200, 250});
+    const sim::RulesTable split = build({60, 80});
     EXPECT_GT(split.Matches, table.Matches);
     EXPECT_EQ(Played_Cells(split), Played_Cells(table));
 
     // Fewer charges of one owner: the vehicle limit's counts are not played, the stacked are.
-    const sim::RulesTable bounded = build({150, 150});
+    const sim::RulesTable bounded = build({50, 80});
     const sim::TableCell& at = bounded.Cell(empty, 0, {C4_Timed, CountLevel::At});
     EXPECT_EQ(at.State, sim::CellState::Not_Played);
-    EXPECT_THAT(at.Note, HasSubstr("not played: TimedC4Limit 200 is too high to play in full (a "
-                                   "match holds at most 150 charges of one owner before the "
+    EXPECT_THAT(at.Note, HasSubstr("not played: TimedC4Limit 60 is too high to play in full (a "
+                                   "match holds at most 50 charges of one owner before the "
                                    "judged one"));
     EXPECT_EQ(bounded.Cell(stack, 0, {C4_Timed, CountLevel::Beyond}).Page, "stacked");
     std::remove(ini.c_str());
