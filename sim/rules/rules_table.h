@@ -113,7 +113,8 @@ struct RulesTable {
 };
 
 // The stand-in lays out each charge byte for byte as the server does, about 7 KB of this
-// 32-bit program's memory each; a match of 100,000 charges takes about 800 MB at its peak.
+// 32-bit program's memory each: a match of 100,000 charges peaks at about 700 MB, on Linux
+// and under wine alike, well inside the 2 GB a 32-bit Windows program may use.
 struct TableBounds {
     // The most charges of one owner in place before the judged one; at a higher limit the
     // counts at and beyond it are not played.
