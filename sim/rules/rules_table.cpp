@@ -474,8 +474,8 @@ bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& option
                                 std::to_string(table.Report.Value(key).Number) +
                                 " is too high to play in full (a match holds at most " +
                                 std::to_string(bounds.Most_Charges_Before) +
-                                " charges of one owner before the judged one: the stand-in lays "
-                                "out each in full in this 32-bit program's memory)";
+                                " charges of one owner before the judged one, each laid out as "
+                                "the server keeps it: about 7 KB of this 32-bit program's memory)";
                 } else {
                     planned.push_back({r, static_cast<size_t>(c), team, &cell, count - 1, 0});
                 }
@@ -492,7 +492,7 @@ bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& option
         for (int32_t team = 0; team < Teams; ++team)
             for (size_t c = 0; c < columns.size(); ++c)
                 if (Shorter_Ids_May_Be_Paged(table.Cells[r][static_cast<size_t>(team)][c],
-                                            table.Report)) {
+                                             table.Report)) {
                     TableCell& replay =
                         short_id[(r * Teams + static_cast<size_t>(team)) * columns.size() + c];
                     again.push_back({r, c, team, &replay,
