@@ -2,8 +2,8 @@
 // loaded, described to SSGM and started with the stand-in's command table; the world of
 // the scenario built object by object (each new object handed to every hook the plugin
 // registered with bhs.dll, but charges in place, which were there before it watched); the
-// stand-in's clock run on so the plugin's timers fire; the plugin unloaded at the end. What happens
-// is reported event by event as it happens.
+// stand-in's clock run on so the plugin's timers fire; the plugin unloaded at the end. What
+// happens is reported event by event as it happens.
 #pragma once
 
 #include "harness/plugin_source.h"
