@@ -3,9 +3,10 @@
 // against a bare walk over the same list that makes only the server calls every node
 // needs, and the summary at the end gives the ratios of one run, the server calls per
 // listed object as the stand-in counts them, and the host allocations of the paths that
-// must make none.
+// must make none. Beside them, the rules table at growing limits (rules_table_bench.h).
 #include "baseline.h"
 #include "bench_server.h"
+#include "rules_table_bench.h"
 
 #include "rules/c4_rules.h"
 #include "rules/watch_script.h"
@@ -227,6 +228,15 @@ void Print_Summary(const KeepingReporter& r) {
                     path.Name, path.Size, ns, ns / per_node, per_node, c->Total());
     }
 
+    Print_Rules_Table_Summary([&r](const char* name, int64_t limit) {
+        // Run once, the name carries its iterations and repetitions too.
+        const std::string prefix = Name(name, limit) + "/";
+        for (const auto& m : r.measured)
+            if (m.first.compare(0, prefix.size(), prefix) == 0)
+                return m.second.Nanoseconds;
+        return 0.0;
+    });
+
     std::printf("\nHost allocations per call (target: none)\n");
     const SinglePath* no_allocation[] = {&Single_Paths[0], &Walking_Judgement_Large};
     for (const SinglePath* path : no_allocation)
@@ -254,6 +264,8 @@ int main(int argc, char** argv) {
              Judgement_Of_A_Charge_On_The_Own_Harvester, Large);
     Register("Hook_On_An_Object_That_Is_No_Charge", Hook_On_An_Object_That_Is_No_Charge, Large);
     Register("Hook_On_A_New_Charge", Hook_On_A_New_Charge, Large);
+    // The tables' matches lay out servers of their own.
+    Register_Rules_Table_Benchmarks([] { current_server.reset(); });
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -494,15 +494,9 @@ class Checker {
         }
         if (value.Text == Page_Off)
             return;
-        const size_t digits = Longest_Id_Paged(value.Text);
-        const std::string length = " (" + Length_Text(value.Text) + "; a page line holds at most " +
-                                   std::to_string(Page_Line_Limit) + " bytes)";
-        if (digits == 0)
-            Add(Severity::Warning, value.Line, name + " is too long ever to be sent" + length);
-        else if (digits < 4)
-            Add(Severity::Warning, value.Line,
-                name + " is not sent to players whose id has more than " + std::to_string(digits) +
-                    (digits == 1 ? " digit" : " digits") + length);
+        const std::string reach = Page_Reach(name, value.Text);
+        if (!reach.empty())
+            Add(Severity::Warning, value.Line, reach);
     }
 
     const standin::IniDocument& ini_;
@@ -675,6 +669,18 @@ bool Looks_Like_Settings(const std::string& bytes) {
             if (Find_Setting_Key(entry.Key))
                 return true;
     return false;
+}
+
+std::string Page_Reach(const std::string& key, const std::string& text) {
+    const size_t digits = Longest_Id_Paged(text);
+    const std::string length = " (" + Length_Text(text) + "; a page line holds at most " +
+                               std::to_string(Page_Line_Limit) + " bytes)";
+    if (digits == 0)
+        return key + " is too long ever to be sent" + length;
+    if (digits < 4)
+        return key + " is not sent to players whose id has more than " + std::to_string(digits) +
+               (digits == 1 ? " digit" : " digits") + length;
+    return "";
 }
 
 bool Read_Settings_Bytes(const std::string& path, std::string& bytes, std::string& error) {

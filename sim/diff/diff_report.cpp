@@ -44,7 +44,10 @@ std::string Cell_Text(const TableCell& cell) {
         text = "stays";
         break;
     case CellState::Removed:
-        text = cell.Paged ? "removed, page \"" + cell.Page + "\"" : "removed without a page";
+        text = cell.Paged                ? "removed, page \"" + cell.Page + "\""
+               : cell.Paged_To_Short_Ids ? "removed, page \"" + cell.Short_Id_Page +
+                                               "\" only to owners whose id is short enough"
+                                         : "removed without a page";
         break;
     case CellState::No_Such_Count:
         text = "no such count under its limit";
@@ -120,7 +123,8 @@ void Print_Keys_Json(std::ostream& out, const std::vector<KeyChange>& keys) {
 
 std::string Cell_Json(const TableCell& cell) {
     return std::string("{\"state\":") + Json_Quoted(State_Name(cell.State)) +
-           ",\"page\":" + (cell.Paged ? Json_Quoted(cell.Page) : "null") +
+           ",\"page\":" + (cell.Paged ? Json_Quoted(cell.Page) : "null") + ",\"short_id_page\":" +
+           (cell.Paged_To_Short_Ids ? Json_Quoted(cell.Short_Id_Page) : "null") +
            ",\"note\":" + Json_Quoted(cell.Note) + "}";
 }
 

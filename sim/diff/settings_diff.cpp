@@ -15,7 +15,8 @@ bool Paged_To_Nobody(const std::string& text) {
 }
 
 bool Same_Cell(const TableCell& a, const TableCell& b) {
-    return a.State == b.State && a.Paged == b.Paged && a.Page == b.Page && a.Note == b.Note;
+    return a.State == b.State && a.Paged == b.Paged && a.Page == b.Page && a.Note == b.Note &&
+           a.Paged_To_Short_Ids == b.Paged_To_Short_Ids && a.Short_Id_Page == b.Short_Id_Page;
 }
 
 } // namespace

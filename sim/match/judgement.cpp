@@ -121,7 +121,7 @@ class Reader {
                                               carrier->Definition->Kind == ThingKind::Vehicle &&
                                               Occupants(*carrier) < 1;
             if (counts)
-                ++s.Count;
+                s.Count += std::max(c.In_Place, 1);
         }
         s.Limit = settings_.Value(Rule_Name(s.Applies)).Number;
         s.Why += ": " + std::to_string(s.Count) + " " + Kind_Name(charge.Kind_Of_Charge) +

@@ -102,11 +102,17 @@ class Match {
 
     void Run(const Step& step, NamedWorld& named, MatchClock& clock) {
         switch (step.Kind) {
-        case StepKind::Create:
+        case StepKind::Create: {
+            const Thing& thing = *scenario_.Find(step.Name);
+            const ServerObject object = named.Create(thing);
             // The server created a game object: the plugin host passes it to every hook.
-            plugin_.Object_Created(named.Create(*scenario_.Find(step.Name)));
-            clock.Note_Timers();
+            // Charges in place were there before the plugin watched: no hook sees them.
+            if (thing.In_Place == 0) {
+                plugin_.Object_Created(object);
+                clock.Note_Timers();
+            }
             break;
+        }
         case StepKind::Board:
             named.Board(step);
             break;

@@ -1,8 +1,9 @@
 // One match played on the plugin as the server and its plugin host drive it: the plugin
 // loaded, described to SSGM and started with the stand-in's command table; the world of
 // the scenario built object by object (each new object handed to every hook the plugin
-// registered with bhs.dll); the stand-in's clock run on so the plugin's timers fire; the
-// plugin unloaded at the end. What happens is reported event by event as it happens.
+// registered with bhs.dll, but charges in place, which were there before it watched); the
+// stand-in's clock run on so the plugin's timers fire; the plugin unloaded at the end. What
+// happens is reported event by event as it happens.
 #pragma once
 
 #include "harness/plugin_source.h"

@@ -2,6 +2,8 @@
 
 #include "sim/text/names.h"
 
+#include <algorithm>
+
 namespace sim {
 
 ServerObject NamedWorld::Create(const Thing& t) {
@@ -17,9 +19,12 @@ ServerObject NamedWorld::Create(const Thing& t) {
         object = world_.Add_Object(t.Team, t.Preset, t.Protected);
         break;
     case ThingKind::Charge:
-        object =
-            world_.Add_Charge(t.Kind_Of_Charge, Object_Of(t.Owner), Object_Of(t.Target), t.Team);
-        charge_of_[object] = t.Name;
+        // Charges in place are never judged, so none of them is known by the name.
+        for (int32_t n = 0; n < std::max<int32_t>(t.In_Place, 1); ++n)
+            object = world_.Add_Charge(t.Kind_Of_Charge, Object_Of(t.Owner), Object_Of(t.Target),
+                                       t.Team);
+        if (t.In_Place == 0)
+            charge_of_[object] = t.Name;
         break;
     }
     if (t.Protected)
@@ -37,9 +42,16 @@ ServerObject NamedWorld::Create(const Thing& t) {
                                    ? "nothing"
                                    : Quoted(t.Target) + " (" + Description_Of(*target->Definition) +
                                          (target->Live ? "" : ", gone") + ")";
-        e.Text = (t.Owner.empty() ? std::string("nobody") : t.Owner) + " places a " +
-                 Kind_Name(t.Kind_Of_Charge) + " charge " + Quoted(t.Name) + " on " + on;
-        ++placed_;
+        const std::string owner = t.Owner.empty() ? std::string("nobody") : t.Owner;
+        if (t.In_Place > 0) {
+            e.Text = owner + " has " + std::to_string(t.In_Place) + " " +
+                     Kind_Name(t.Kind_Of_Charge) + " charges " + Quoted(t.Name) + " in place on " +
+                     on + ", unseen by the plugin's hook";
+        } else {
+            e.Text = owner + " places a " + Kind_Name(t.Kind_Of_Charge) + " charge " +
+                     Quoted(t.Name) + " on " + on;
+            ++placed_;
+        }
         e.Fields = {Text_Field("charge", t.Name), Text_Field("owner", t.Owner),
                     Text_Field("kind", Kind_Name(t.Kind_Of_Charge)), Text_Field("on", t.Target)};
     } else {

@@ -19,7 +19,8 @@ class NamedWorld {
   public:
     NamedWorld(standin::World& world, const Event_Sink& report) : world_(world), report_(report) {}
 
-    // The thing comes into the game (a charge: it is placed); returns the server's object.
+    // The thing comes into the game (a charge: it is placed; charges in place: all of them
+    // at once); returns the server's object (of charges in place, the last).
     ServerObject Create(const Thing& thing);
     void Board(const Step& step);
     void Leave(const Step& step);

@@ -90,6 +90,7 @@ std::string Kind_Heading(const RulesTable& table, C4Kind kind) {
 
 bool Same_Display(const TableCell& a, const TableCell& b) {
     return a.State == b.State && a.Paged == b.Paged && a.Page == b.Page && a.Note == b.Note &&
+           a.Paged_To_Short_Ids == b.Paged_To_Short_Ids && a.Short_Id_Page == b.Short_Id_Page &&
            a.Model_Disagrees == b.Model_Disagrees && a.Model_Rule == b.Model_Rule;
 }
 
@@ -138,7 +139,10 @@ class Layout {
     std::vector<ShownLine> Lines;
     std::vector<std::pair<std::string, std::string>> Pages; // letter, text
     std::vector<std::string> Silences;                      // why removals came without a page
-    std::vector<std::string> Notes;                         // the cells marked *, ! and ?
+    // Pages sent to owners of some ids and not others: the cells' mark ("A/-"), and which
+    // ids miss it, as `check` tells it.
+    std::vector<std::pair<std::string, std::string>> Id_Pages;
+    std::vector<std::string> Notes; // the cells marked *, ! and ?
 
   private:
     void Add_Line(const TableRow& row, const std::vector<TableCell>& cells, int owner) {
@@ -189,6 +193,19 @@ class Layout {
             shown.Text = "stays";
             break;
         case CellState::Removed:
+            if (cell.Paged_To_Short_Ids && !cell.Paged) {
+                const std::string mark = Letter_Of(cell.Short_Id_Page) + "/" + Page_Off_Mark;
+                const std::string reach =
+                    Page_Reach(Message_Key(cell.Model_Rule),
+                               table_.Report.Value(Message_Key(cell.Model_Rule)).Text);
+                shown.Text = "removed " + mark;
+                shown.Detail = "page, to owners whose id is short enough: " + cell.Short_Id_Page +
+                               "; " + reach;
+                if (std::find(Id_Pages.begin(), Id_Pages.end(), std::make_pair(mark, reach)) ==
+                    Id_Pages.end())
+                    Id_Pages.push_back({mark, reach});
+                break;
+            }
             shown.Text = "removed " + (cell.Paged ? Letter_Of(cell.Page) : Page_Off_Mark);
             shown.Detail = cell.Paged ? "page: " + cell.Page : "no page: " + Silence_Of(cell);
             break;
@@ -239,8 +256,7 @@ class Layout {
             if (text == Page_Off)
                 why = std::string(key) + " is -1: its page is switched off";
             else if (Page_Line(cell.Owner, text).size() > Page_Line_Limit)
-                why = std::string(key) + " is too long: its page line would pass " +
-                      std::to_string(Page_Line_Limit) + " characters";
+                why = Page_Reach(key, text);
         }
         if (std::find(Silences.begin(), Silences.end(), why) == Silences.end())
             Silences.push_back(why);
@@ -302,6 +318,12 @@ std::string Source_Line(const RulesTable& table, const char* break_at) {
            std::to_string(table.Matches) + " matches played on it for this table" + break_at + "(" +
            std::to_string(table.Charges) +
            " charges judged); the simulator's own reading of the rules decides no cell.";
+}
+
+// What a cell marked "removed A/-" means.
+std::string Id_Page_Text(const std::string& mark) {
+    return "removed; paged " + mark.substr(0, mark.find('/')) +
+           " only where the owner's id is short enough, else without a page";
 }
 
 std::string Html_Escaped(const std::string& text) {
@@ -436,13 +458,16 @@ void Print_Rules_Text(std::ostream& out, const RulesTable& table) {
     for (const std::string& line : Count_Lines(table))
         out << "  " << line << "\n";
     out << "  n/a: no such count under that limit.\n";
-    if (!layout.Pages.empty() || !layout.Silences.empty())
+    if (!layout.Pages.empty() || !layout.Silences.empty() || !layout.Id_Pages.empty())
         out << "pages (removed X: removed, and its owner paged with text X, exactly as below):\n";
     for (const auto& page : layout.Pages) {
         const std::string keys = Keys_Of(table, page.second);
         out << "  " << page.first << "  " << (keys.empty() ? "the text of no key" : keys) << "\n"
             << "     \"" << page.second << "\"\n";
     }
+    for (const auto& mark : layout.Id_Pages)
+        out << "  " << mark.first << "  " << Id_Page_Text(mark.first) << ":\n     " << mark.second
+            << "\n";
     for (const std::string& why : layout.Silences)
         out << "  " << Page_Off_Mark << "  page off: removed without a page (" << why << ")\n";
     for (const std::string& note : layout.Notes)
@@ -514,6 +539,9 @@ void Print_Rules_Html(std::ostream& out, const RulesTable& table) {
     for (const auto& page : layout.Pages)
         out << "<tr><td>" << page.first << "</td><td><code>" << Html_Escaped(page.second)
             << "</code></td><td>" << Html_Escaped(Keys_Of(table, page.second)) << "</td></tr>\n";
+    for (const auto& mark : layout.Id_Pages)
+        out << "<tr><td>" << mark.first << "</td><td>" << Html_Escaped(Id_Page_Text(mark.first))
+            << "</td><td>" << Html_Escaped(mark.second) << "</td></tr>\n";
     for (const std::string& why : layout.Silences)
         out << "<tr><td>" << Page_Off_Mark << "</td><td>page off: removed without a page</td><td>"
             << Html_Escaped(why) << "</td></tr>\n";

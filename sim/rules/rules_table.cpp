@@ -65,49 +65,55 @@ struct Judgement {
     std::vector<std::string> Pages;
 };
 
-// One owner's charge in a cell: the charges of the kind placed before it, and the judged one.
-struct CellCharges {
-    std::string Owner;
-    std::string Judged; // empty when the cell is not played
-    std::vector<std::string> Before;
+// A cell to be played: where it stands, who owns its charge, and how many of the owner's
+// charges are in place before it.
+struct PlannedCell {
+    size_t Row = 0, Column = 0;
+    int32_t Team = 0;
+    TableCell* Cell = nullptr; // where what the plugin did goes
+    int64_t In_Place = 0;
+    PlayerId Owner = 0;
 };
 
-// The world of one row's match, built in code: for each team the things a charge can stick
-// to (with the players sitting in the vehicles, and a charge at the bottom of a stack), and
-// for each team and column an owner of their own, so that no owner's counts touch another's.
-// The owner first places the charges the cell's count needs, on an empty vehicle of their
-// team (the limit on vehicles) or on their team's charge (the stacking limit), which are
-// judged and stay; then, once those are judged, the charge of the cell on the row's thing.
-class RowMatch {
+// The names of one cell's owner and charges in its match.
+struct CellCharges {
+    std::string Owner, Counted, Judged;
+};
+
+// The world of one match, built in code: for each team the things a charge can stick to
+// (with the players sitting in the vehicles, and a charge at the bottom of a stack), and for
+// each cell an owner of their own, so that no owner's counts touch another's. The charges
+// the cell's count needs are in place from the start, on an empty vehicle of the owner's
+// team (the limit on vehicles) or on their team's charge (the stacking limit); once the
+// activation wait has passed, each cell's charge is placed on the thing of its row, and only
+// these are handed to the plugin's hook and judged.
+class CellsMatch {
   public:
-    RowMatch(const TableRow& row, const SettingsReport& settings,
-             std::array<std::vector<TableCell>, Teams>& cells)
-        : row_(row), settings_(settings) {
+    CellsMatch(const std::vector<PlannedCell>& cells, const SettingsReport& settings)
+        : cells_(cells), settings_(settings) {
         scenario_.File = "the rules table";
         for (int32_t team = 0; team < Teams; ++team)
             Add_Things_Of(team);
-        for (int32_t team = 0; team < Teams; ++team)
-            for (size_t c = 0; c < Table_Columns().size(); ++c)
-                Add_Owner(team, Table_Columns()[c], cells[team][c], charges_[team].emplace_back());
+        for (const PlannedCell& cell : cells_)
+            charges_.push_back(Add_Owner(cell));
         const int32_t wait = settings.Value("ActivationWaitTime").Number;
         Step until{StepKind::Until, {}};
         until.Time = std::max(wait, 0) + 1.0;
         scenario_.Steps.push_back(until);
-        for (int32_t team = 0; team < Teams; ++team)
-            for (size_t c = 0; c < Table_Columns().size(); ++c)
-                Place_Judged(team, Table_Columns()[c], charges_[team][c]);
+        for (size_t i = 0; i < cells_.size(); ++i)
+            Add_Charge(charges_[i].Judged, charges_[i].Owner,
+                       Table_Columns()[cells_[i].Column].Kind,
+                       Carrier_Of(Table_Rows()[cells_[i].Row], cells_[i].Team));
     }
 
     const Scenario& Played() const { return scenario_; }
 
     // The cells from what the plugin did, with the simulator's reading of the same world.
     void Fill(const std::map<std::string, Judgement>& judged,
-              std::array<std::vector<TableCell>, Teams>& cells,
               std::vector<std::string>& problems) const {
         MatchWorld account = Account(judged);
-        for (int32_t team = 0; team < Teams; ++team)
-            for (size_t c = 0; c < cells[team].size(); ++c)
-                Fill_Cell(judged, account, charges_[team][c], cells[team][c], problems);
+        for (size_t i = 0; i < cells_.size(); ++i)
+            Fill_Cell(judged, account, charges_[i], *cells_[i].Cell, problems);
     }
 
   private:
@@ -123,8 +129,8 @@ class RowMatch {
         return scenario_.Things.back();
     }
 
-    void Add_Player(const std::string& name, int32_t team) {
-        Add(ThingKind::Player, name, team).Id = next_id_++;
+    void Add_Player(const std::string& name, int32_t team, PlayerId id) {
+        Add(ThingKind::Player, name, team).Id = id;
     }
 
     void Add_Vehicle(const std::string& name, int32_t team, int32_t seats, bool harvester = false) {
@@ -142,23 +148,26 @@ class RowMatch {
         object.Protected = protected_target;
     }
 
-    void Add_Charge(const std::string& name, const std::string& owner, C4Kind kind,
-                    const std::string& target) {
+    Thing& Add_Charge(const std::string& name, const std::string& owner, C4Kind kind,
+                      const std::string& target) {
         Thing& charge = Add(ThingKind::Charge, name, scenario_.Find(owner)->Team);
         charge.Owner = owner;
         charge.Kind_Of_Charge = kind;
         charge.Target = target;
+        return charge;
     }
 
     void Board(const std::string& player, const std::string& vehicle, int32_t seat) {
         scenario_.Steps.push_back({StepKind::Board, {}, player, vehicle, seat});
     }
 
+    // The players who are no cell's owner have ids of their own, apart from the owners'.
     void Add_Things_Of(int32_t team) {
         const std::string t = Team_Name(team);
-        Add_Player(t + "driver", team);
-        Add_Player(t + "passenger", team);
-        Add_Player(t + "builder", team);
+        const PlayerId first = 9001 + 3 * team;
+        Add_Player(t + "driver", team, first);
+        Add_Player(t + "passenger", team, first + 1);
+        Add_Player(t + "builder", team, first + 2);
         Add_Object(t + "object", team, "", false);
         Add_Object(t + "building", team, team == 0 ? "Hand_of_Nod" : "GDI_Barracks", false);
         Add_Object(t + "protected", team, team == 0 ? "Nod_Airstrip" : "GDI_Weapons_Factory", true);
@@ -166,15 +175,16 @@ class RowMatch {
         Add_Vehicle(t + "driven", team, 2);
         Add_Vehicle(t + "first_seat_empty", team, 2);
         Add_Vehicle(t + "empty", team, 2);
-        Add_Charge(t + "charge", t + "builder", C4_Remote, "");
+        // The bottom of the team's stack is in place too: only the cells' charges are judged.
+        Add_Charge(t + "charge", t + "builder", C4_Remote, "").In_Place = 1;
         Board(t + "driver", t + "driven", 0);
         Board(t + "passenger", t + "first_seat_empty", 1);
     }
 
     // The name of what the row's charge sticks to, for an owner of `team`; empty for nothing.
-    std::string Carrier_Of(int32_t team) const {
-        const std::string t = Team_Name(row_.Opposing ? Opposing(team) : team);
-        switch (row_.What) {
+    static std::string Carrier_Of(const TableRow& row, int32_t team) {
+        const std::string t = Team_Name(row.Opposing ? Opposing(team) : team);
+        switch (row.What) {
         case Carrier::Nothing:
             break;
         case Carrier::Object:
@@ -197,38 +207,21 @@ class RowMatch {
         return "";
     }
 
-    void Add_Owner(int32_t team, const TableColumn& column, TableCell& cell, CellCharges& charges) {
-        const char* key = Limit_Key(row_.What, column.Kind);
-        const int32_t limit = key ? settings_.Value(key).Number : 0;
-        const int64_t count = key ? Count_At_Level(column.Level, limit) : 1;
-        if (count == 0) {
-            cell.State = CellState::No_Such_Count;
-            return;
+    CellCharges Add_Owner(const PlannedCell& cell) {
+        CellCharges charges;
+        charges.Owner = Team_Name(cell.Team) + "owner_" + std::to_string(cell.Owner);
+        charges.Judged = charges.Owner + "_judged";
+        Add_Player(charges.Owner, cell.Team, cell.Owner);
+        if (cell.In_Place > 0) {
+            const C4Kind kind = Table_Columns()[cell.Column].Kind;
+            const char* key = Limit_Key(Table_Rows()[cell.Row].What, kind);
+            const bool stacked = std::string(key).find("Stacked") != std::string::npos;
+            charges.Counted = charges.Owner + "_counted";
+            Add_Charge(charges.Counted, charges.Owner, kind,
+                       Team_Name(cell.Team) + (stacked ? "charge" : "empty"))
+                .In_Place = static_cast<int32_t>(cell.In_Place);
         }
-        if (count - 1 > Most_Charges_Before) {
-            cell.State = CellState::Not_Played;
-            cell.Note = "not played: " + std::string(key) + " " + std::to_string(limit) +
-                        " is too high to play in full (a match places at most " +
-                        std::to_string(Most_Charges_Before) +
-                        " charges of one owner before the judged one)";
-            return;
-        }
-        const std::string owner = Team_Name(team) + "owner_" + std::to_string(next_id_);
-        cell.Owner = next_id_;
-        Add_Player(owner, team);
-        charges.Owner = owner;
-        charges.Judged = owner + "_judged";
-        const bool stacked = key && std::string(key).find("Stacked") != std::string::npos;
-        const std::string base = Team_Name(team) + (stacked ? "charge" : "empty");
-        for (int64_t i = 1; i < count; ++i) {
-            charges.Before.push_back(owner + "_before_" + std::to_string(i));
-            Add_Charge(charges.Before.back(), owner, column.Kind, base);
-        }
-    }
-
-    void Place_Judged(int32_t team, const TableColumn& column, const CellCharges& charges) {
-        if (!charges.Judged.empty())
-            Add_Charge(charges.Judged, charges.Owner, column.Kind, Carrier_Of(team));
+        return charges;
     }
 
     // The world as the simulator keeps track of it, after the match: every thing live but
@@ -252,24 +245,10 @@ class RowMatch {
     void Fill_Cell(const std::map<std::string, Judgement>& judged, MatchWorld& account,
                    const CellCharges& charges, TableCell& cell,
                    std::vector<std::string>& problems) const {
-        if (charges.Judged.empty())
-            return;
-        size_t removed_before = 0;
-        for (const std::string& before : charges.Before) {
-            auto j = judged.find(before);
-            removed_before += j == judged.end() || j->second.Removed;
-        }
         auto j = judged.find(charges.Judged);
         if (j == judged.end()) {
             cell.State = CellState::Unsettled;
             cell.Note = "the plugin did not judge the charge";
-            return;
-        }
-        if (removed_before) {
-            cell.State = CellState::Unsettled;
-            cell.Note = "the plugin removed " + std::to_string(removed_before) + " of the " +
-                        std::to_string(charges.Before.size()) +
-                        " charges its owner placed before it, so its count is not the column's";
             return;
         }
         const Judgement& judgement = j->second;
@@ -297,12 +276,99 @@ class RowMatch {
         cell.Model_Disagrees = model_removes != judgement.Removed;
     }
 
-    const TableRow& row_;
+    const std::vector<PlannedCell>& cells_;
     const SettingsReport& settings_;
     Scenario scenario_;
-    PlayerId next_id_ = 101;
-    std::array<std::vector<CellCharges>, Teams> charges_;
+    std::vector<CellCharges> charges_;
 };
+
+// Plays matches for the table and keeps what they tell.
+class TablePlayer {
+  public:
+    TablePlayer(harness::PluginSource& plugin, const MatchOptions& options, RulesTable& table)
+        : plugin_(plugin), options_(options), table_(table) {}
+
+    // Plays the cells in as few matches as the bounds allow, the owners numbered from
+    // `first_owner` in each match, at most `owners` of them in one.
+    bool Play(std::vector<PlannedCell> cells, const TableBounds& bounds, PlayerId first_owner,
+              size_t owners, std::string& error) {
+        std::vector<PlannedCell> batch;
+        int64_t in_place = 0;
+        for (size_t i = 0; i <= cells.size(); ++i) {
+            if (!batch.empty() && (i == cells.size() || batch.size() == owners ||
+                                   in_place + cells[i].In_Place > bounds.Charges_Per_Match)) {
+                if (!Play_Match_Of(batch, error))
+                    return false;
+                batch.clear();
+                in_place = 0;
+            }
+            if (i == cells.size())
+                break;
+            cells[i].Owner = first_owner + static_cast<PlayerId>(batch.size());
+            in_place += cells[i].In_Place;
+            batch.push_back(cells[i]);
+        }
+        return true;
+    }
+
+  private:
+    bool Play_Match_Of(const std::vector<PlannedCell>& cells, std::string& error) {
+        for (const PlannedCell& cell : cells)
+            cell.Cell->Owner = cell.Owner;
+        const CellsMatch match(cells, table_.Report);
+        std::map<std::string, Judgement> judged;
+        const MatchResult result =
+            Play_Match(match.Played(), plugin_, options_, [&](const Event& e) {
+                if (e.Type == "plugin")
+                    table_.Plugin = e.Text;
+                else if (e.Type == "settings")
+                    table_.Settings = e.Text;
+                else if (e.Type == "judged") {
+                    Judgement& j = judged[Json_Texts(Field_Named(e, "charge")->Json).front()];
+                    j.Removed = Field_Named(e, "removed")->Json == "true";
+                    j.Pages = Json_Texts(Field_Named(e, "pages")->Json);
+                } else if (e.Type == "anomaly" || e.Type == "console" || e.Type == "message_box" ||
+                           (e.Type == "health" && Field_Named(e, "ok")->Json != "true"))
+                    table_.Problems.push_back(e.Text);
+            });
+        if (!result.Played) {
+            error = result.Error;
+            return false;
+        }
+        ++table_.Matches;
+        table_.Charges += judged.size();
+        match.Fill(judged, table_.Problems);
+        return true;
+    }
+
+    harness::PluginSource& plugin_;
+    const MatchOptions& options_;
+    RulesTable& table_;
+};
+
+// Owners of the table's cells have ids of four digits, the longest a server gives; those
+// of the cells played again for short ids have one digit.
+constexpr PlayerId First_Owner = 1001;
+constexpr PlayerId First_Short_Owner = 1;
+constexpr size_t Short_Owners = 9;
+
+// The owner's count a cell stands for under the settings, the judged charge included.
+int64_t Count_Of_Cell(const TableRow& row, const TableColumn& column,
+                      const SettingsReport& settings) {
+    const char* key = Limit_Key(row.What, column.Kind);
+    return key ? Count_At_Level(column.Level, settings.Value(key).Number) : 1;
+}
+
+// A removal without a page whose text an owner of a shorter id would have been paged with.
+bool Shorter_Ids_May_Be_Paged(const TableCell& cell, const SettingsReport& settings) {
+    const char* key =
+        cell.State == CellState::Removed && !cell.Paged ? Message_Key(cell.Model_Rule) : nullptr;
+    if (!key)
+        return false;
+    const std::string& text = settings.Value(key).Text;
+    return text != Page_Off && Longest_Id_Paged(text) > 0 &&
+           Page_Line(cell.Owner, text).size() > Page_Line_Limit;
+}
 
 } // namespace
 
@@ -376,40 +442,70 @@ const TableCell& RulesTable::Cell(const TableRow& row, int32_t owner_team,
 
 bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& options,
                        RulesTable& table, std::string& error) {
+    return Build_Rules_Table(plugin, options, TableBounds{}, table, error);
+}
+
+bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& options,
+                       const TableBounds& bounds, RulesTable& table, std::string& error) {
     MatchSettings settings;
     if (!settings.Prepare(Scenario{}, options, error))
         return false;
     table = RulesTable{};
     table.Report = settings.Report();
-    for (const TableRow& row : Table_Rows()) {
-        std::array<std::vector<TableCell>, Teams> cells;
-        for (std::vector<TableCell>& team_cells : cells)
-            team_cells.resize(Table_Columns().size());
-        const RowMatch match(row, table.Report, cells);
+    const std::vector<TableRow>& rows = Table_Rows();
+    const std::vector<TableColumn>& columns = Table_Columns();
+    table.Cells.resize(rows.size());
+    for (auto& row_cells : table.Cells)
+        for (std::vector<TableCell>& team_cells : row_cells)
+            team_cells.resize(columns.size());
 
-        std::map<std::string, Judgement> judged;
-        const MatchResult result = Play_Match(match.Played(), plugin, options, [&](const Event& e) {
-            if (e.Type == "plugin")
-                table.Plugin = e.Text;
-            else if (e.Type == "settings")
-                table.Settings = e.Text;
-            else if (e.Type == "judged") {
-                Judgement& j = judged[Json_Texts(Field_Named(e, "charge")->Json).front()];
-                j.Removed = Field_Named(e, "removed")->Json == "true";
-                j.Pages = Json_Texts(Field_Named(e, "pages")->Json);
-            } else if (e.Type == "anomaly" || e.Type == "console" || e.Type == "message_box" ||
-                       (e.Type == "health" && Field_Named(e, "ok")->Json != "true"))
-                table.Problems.push_back(e.Text);
-        });
-        if (!result.Played) {
-            error = result.Error;
+    TablePlayer player(plugin, options, table);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<PlannedCell> planned;
+        for (int32_t team = 0; team < Teams; ++team)
+            for (size_t c = 0; c < columns.size(); ++c) {
+                TableCell& cell = table.Cells[r][static_cast<size_t>(team)][c];
+                const int64_t count = Count_Of_Cell(rows[r], columns[c], table.Report);
+                if (count == 0) {
+                    cell.State = CellState::No_Such_Count;
+                } else if (count - 1 > bounds.Most_Charges_Before) {
+                    const char* key = Limit_Key(rows[r].What, columns[c].Kind);
+                    cell.Note = "not played: " + std::string(key) + " " +
+                                std::to_string(table.Report.Value(key).Number) +
+                                " is too high to play in full (a match holds at most " +
+                                std::to_string(bounds.Most_Charges_Before) +
+                                " charges of one owner before the judged one, each laid out as "
+                                "the server keeps it: about 7 KB of this 32-bit program's memory)";
+                } else {
+                    planned.push_back({r, static_cast<size_t>(c), team, &cell, count - 1, 0});
+                }
+            }
+        if (!player.Play(planned, bounds, First_Owner, planned.size(), error))
             return false;
-        }
-        ++table.Matches;
-        table.Charges += judged.size();
-        match.Fill(judged, cells, table.Problems);
-        table.Cells.push_back(std::move(cells));
     }
+
+    // The removals whose page depends on the length of the owner's id, played again with
+    // an owner of a one-digit id.
+    std::vector<PlannedCell> again;
+    std::vector<TableCell> short_id(rows.size() * Teams * columns.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int32_t team = 0; team < Teams; ++team)
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (Shorter_Ids_May_Be_Paged(table.Cells[r][static_cast<size_t>(team)][c],
+                                             table.Report)) {
+                    TableCell& replay =
+                        short_id[(r * Teams + static_cast<size_t>(team)) * columns.size() + c];
+                    again.push_back({r, c, team, &replay,
+                                     Count_Of_Cell(rows[r], columns[c], table.Report) - 1, 0});
+                }
+    if (!player.Play(again, bounds, First_Short_Owner, Short_Owners, error))
+        return false;
+    for (const PlannedCell& cell : again) {
+        TableCell& shown = table.Cells[cell.Row][static_cast<size_t>(cell.Team)][cell.Column];
+        shown.Paged_To_Short_Ids = cell.Cell->State == CellState::Removed && cell.Cell->Paged;
+        shown.Short_Id_Page = cell.Cell->Page;
+    }
+
     // A problem seen in every match is told once.
     std::vector<std::string> told;
     for (const std::string& p : table.Problems)

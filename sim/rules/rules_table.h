@@ -2,7 +2,10 @@
 // a charge can stick to, each kind of charge and each count against the limits, for owners
 // of either team, whether the charge stays or is removed, and with which page. Every cell
 // is a charge the plugin itself judged in a small match played for the table, one match per
-// row, on the engine that plays scenarios (sim/match/match.h), with the world built here in code.
+// row (more where the charges a row needs are more than one match holds), on the engine that
+// plays scenarios (sim/match/match.h), with the world built here in code. The owner's charges
+// that the cell's count needs are in place before the match, unseen by the plugin's hook, so
+// only the cell's own charge is judged and a table costs in proportion to its limits.
 // The simulator's own reading of the rules (sim/match/judgement.h) decides no cell: it only marks
 // those where it would have said otherwise.
 #pragma once
@@ -81,7 +84,13 @@ struct TableCell {
     bool Paged = false;
     std::string Page;   // removed and paged: the text, as the page line carried it
     std::string Note;   // why a cell was not played, or did not come out as set up
-    PlayerId Owner = 0; // who owned the charge in the cell's match
+    PlayerId Owner = 0; // who owned the charge in the cell's match: an id of four digits
+    // A page line holds only so many bytes, so whether a removal is paged may depend on the
+    // length of the owner's id. Where the cell's owner got no page but an owner of a shorter
+    // id would, the cell is played once more with an owner of a one-digit id: whether that
+    // owner was paged, and with what.
+    bool Paged_To_Short_Ids = false;
+    std::string Short_Id_Page;
     // The simulator's own reading of the rules for the same world: the rule by which it
     // would remove the charge (none: it would keep it), and whether that disagrees with
     // what the plugin did.
@@ -103,14 +112,25 @@ struct RulesTable {
     const TableCell& Cell(const TableRow& row, int32_t owner_team, const TableColumn& column) const;
 };
 
-// The most charges one owner places before the judged one; at a higher limit the counts at
-// and beyond it are not played.
-constexpr int64_t Most_Charges_Before = 25;
+// The stand-in lays out each charge byte for byte as the server does, about 7 KB of this
+// 32-bit program's memory each: a match of 100,000 charges peaks at about 700 MB, on Linux
+// and under wine alike, well inside the 2 GB a 32-bit Windows program may use.
+struct TableBounds {
+    // The most charges of one owner in place before the judged one; at a higher limit the
+    // counts at and beyond it are not played.
+    int64_t Most_Charges_Before = 100000;
+    // The most charges in place in one match: a row whose cells need more is played in
+    // several matches.
+    int64_t Charges_Per_Match = 100000;
+};
 
 // Plays the table's matches on the plugin with these settings. False, with the reason, when
 // they cannot be played (the settings file cannot be read, the plugin cannot be loaded or
 // started).
 bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& options,
                        RulesTable& table, std::string& error);
+// The same within other bounds.
+bool Build_Rules_Table(harness::PluginSource& plugin, const MatchOptions& options,
+                       const TableBounds& bounds, RulesTable& table, std::string& error);
 
 } // namespace sim

@@ -36,6 +36,10 @@ struct Thing {
     std::string Owner;       // charges: a player's name, empty for nobody
     C4Kind Kind_Of_Charge = C4_None;
     std::string Target; // charges: what it sticks to, empty for nothing
+    // Charges already in the world when the line is reached: this many alike, created
+    // without the object-create hook, so the plugin counts them but never judges them.
+    // Scenario files do not write these; the rules table builds its counts with them.
+    int32_t In_Place = 0;
 };
 
 // The rules by which the plugin removes a charge, by the names scenarios use.

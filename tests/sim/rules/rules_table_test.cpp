@@ -448,7 +448,7 @@ TEST_P(RulesTableTest, cells_of_the_example_settings) {
 TEST_P(RulesTableTest, a_page_switched_off_a_limit_of_0_and_a_limit_too_high_to_play) {
     const std::string ini = testing::TempDir() + "rules-limits.ini";
     std::ofstream(ini) << "[General]\nTimedC4Limit=0\nTimedC4Limit_Message=-1\n"
-                          "RemoteC4Limit=30\nRemoteC4Limit_Message=too many\n";
+                          "RemoteC4Limit=2147483647\nRemoteC4Limit_Message=too many\n";
     const sim::RulesTable& table = Table(Options(ini));
     const sim::TableRow empty{sim::Carrier::Empty_Vehicle, false};
     // Every timed charge on an empty vehicle is beyond a limit of 0, and goes unpaged.
@@ -459,21 +459,143 @@ TEST_P(RulesTableTest, a_page_switched_off_a_limit_of_0_and_a_limit_too_high_to_
     const sim::TableCell& beyond = table.Cell(empty, 1, {C4_Timed, sim::CountLevel::Beyond});
     EXPECT_EQ(beyond.State, sim::CellState::Removed);
     EXPECT_FALSE(beyond.Paged);
-    // 29 remote charges of one owner in place are more than a match places.
+    // The largest limit a file can hold needs more charges in place than a match holds.
     EXPECT_EQ(table.Cell(empty, 0, {C4_Remote, sim::CountLevel::Below}).State,
               sim::CellState::Stays);
     const sim::TableCell& at = table.Cell(empty, 0, {C4_Remote, sim::CountLevel::At});
     EXPECT_EQ(at.State, sim::CellState::Not_Played);
-    EXPECT_THAT(at.Note, HasSubstr("RemoteC4Limit 30 is too high to play in full"));
+    EXPECT_THAT(at.Note, HasSubstr("RemoteC4Limit 2147483647 is too high to play in full (a "
+                                   "match holds at most 100000 charges of one owner"));
 
     std::ostringstream text;
     sim::Print_Rules_Text(text, table);
     EXPECT_THAT(text.str(),
-                HasSubstr("\n  empty vehicle           both stays     ?         ?         "
+                HasSubstr("\n  empty vehicle           both stays     ?         ?               "
                           "removed -, any count          removed A\n"));
     EXPECT_THAT(text.str(), HasSubstr("-  page off: removed without a page "
                                       "(TimedC4Limit_Message is -1: its page is switched off)"));
-    EXPECT_THAT(text.str(), HasSubstr("? not played: RemoteC4Limit 30 is too high to play"));
+    EXPECT_THAT(text.str(),
+                HasSubstr("? not played: RemoteC4Limit 2147483647 is too high to play"));
+    std::remove(ini.c_str());
+}
+
+namespace {
+
+// What a table's played cells show, in table order, to compare two tables by.
+std::vector<std::string> Played_Cells(const sim::RulesTable& table) {
+    std::vector<std::string> cells;
+    for (const auto& row : table.Cells)
+        for (const auto& team : row)
+            for (const sim::TableCell& cell : team)
+                cells.push_back(std::to_string(static_cast<int>(cell.State)) + " " +
+                                (cell.Paged ? cell.Page : "-"));
+    return cells;
+}
+
+} // namespace
+
+TEST_P(RulesTableTest, counted_charges_are_in_place_unjudged_and_the_bounds_only_split_matches) {
+    const std::string ini = testing::TempDir() + "rules-high-limits.ini";
+    std::ofstream(ini) << "[General]\nTimedC4Limit=60\nTimedC4Limit_Message=timed\n"
+                          "TimedC4Stacked=30\nTimedC4Stacked_Message=stacked\nPPAGE_Message=own\n"
+                          "RemoteC4Stacked_Message=-1\n";
+    auto build = [&](const sim::TableBounds& bounds) {
+        sim::RulesTable table;
+        std::string error;
+        EXPECT_TRUE(sim::Build_Rules_Table(*plugin_, Options(ini), bounds, table, error)) << error;
+        return table;
+    };
+    const sim::RulesTable table = build({});
+    using sim::CountLevel;
+    const sim::TableRow empty{sim::Carrier::Empty_Vehicle, false};
+    const sim::TableRow stack{sim::Carrier::Charge, false};
+    for (int32_t team : {0, 1}) {
+        SCOPED_TRACE("owner team " + std::to_string(team));
+        EXPECT_EQ(table.Cell(empty, team, {C4_Timed, CountLevel::At}).State, sim::CellState::Stays);
+        EXPECT_EQ(table.Cell(empty, team, {C4_Timed, CountLevel::Beyond}).Page, "timed");
+        EXPECT_EQ(table.Cell(stack, team, {C4_Timed, CountLevel::At}).State, sim::CellState::Stays);
+        EXPECT_EQ(table.Cell(stack, team, {C4_Timed, CountLevel::Beyond}).Page, "stacked");
+    }
+    // One charge judged for each played cell: the 59 or 60 before it were in place.
+    size_t played = 0;
+    for (const auto& row : table.Cells)
+        for (const auto& team : row)
+            for (const sim::TableCell& cell : team) {
+                played +=
+                    cell.State == sim::CellState::Stays || cell.State == sim::CellState::Removed;
+                EXPECT_FALSE(cell.Model_Disagrees);
+            }
+    EXPECT_EQ(table.Charges, played);
+    EXPECT_EQ(table.Matches, sim::Table_Rows().size());
+    EXPECT_THAT(table.Problems, testing::IsEmpty());
+
+    // Fewer charges in a match: the same cells, from more matches.
+    const sim::RulesTable split = build({60, 80});
+    EXPECT_GT(split.Matches, table.Matches);
+    EXPECT_EQ(Played_Cells(split), Played_Cells(table));
+
+    // Fewer charges of one owner: the vehicle limit's counts are not played, the stacked are.
+    const sim::RulesTable bounded = build({50, 80});
+    const sim::TableCell& at = bounded.Cell(empty, 0, {C4_Timed, CountLevel::At});
+    EXPECT_EQ(at.State, sim::CellState::Not_Played);
+    EXPECT_THAT(at.Note, HasSubstr("not played: TimedC4Limit 60 is too high to play in full (a "
+                                   "match holds at most 50 charges of one owner before the "
+                                   "judged one"));
+    EXPECT_EQ(bounded.Cell(stack, 0, {C4_Timed, CountLevel::Beyond}).Page, "stacked");
+    std::remove(ini.c_str());
+}
+
+TEST_P(RulesTableTest, a_page_that_only_short_ids_get_is_told_by_id_as_check_tells_it) {
+    // 247 characters: "ppage <id> <text>" fits 255 bytes for an id of one digit only.
+    const std::string text = std::string(240, 'x') + " No C4!";
+    const std::string ini = testing::TempDir() + "rules-id-page.ini";
+    std::ofstream(ini) << "[General]\nPPAGE_Message=" << text << "\n";
+    const sim::RulesTable& table = Table(Options(ini));
+
+    // The plugin itself, with a short and a long id on the own harvester.
+    sim::Scenario scenario;
+    std::istringstream lines("settings " + ini +
+                             "\nplayer short id 5 team nod\nplayer long id 1234 team nod\n"
+                             "harvester nodh team nod\ncharge c1 short remote on nodh\n"
+                             "charge c2 long remote on nodh\n");
+    ASSERT_THAT(sim::Parse_Scenario(lines, "ids.scenario", scenario), testing::IsEmpty());
+    std::map<std::string, std::string> removed, pages;
+    ASSERT_TRUE(sim::Play_Match(scenario, *plugin_, {}, [&](const sim::Event& e) {
+                    if (e.Type == "judged")
+                        removed[Unquoted(Field_Of(e, "charge"))] =
+                            Field_Of(e, "removed") + " " + Field_Of(e, "pages");
+                }).Played);
+    EXPECT_EQ(removed["c1"], "true [\"ppage 5 " + text + "\"]");
+    EXPECT_EQ(removed["c2"], "true []");
+
+    // The table holds to both: removed for every owner, paged for the short id only.
+    const sim::TableCell& cell =
+        table.Cell({sim::Carrier::Harvester, false}, 0, {C4_Remote, sim::CountLevel::At});
+    EXPECT_EQ(cell.State, sim::CellState::Removed);
+    EXPECT_FALSE(cell.Paged);
+    EXPECT_TRUE(cell.Paged_To_Short_Ids);
+    EXPECT_EQ(cell.Short_Id_Page, text);
+
+    // In the words of check's finding, in text and HTML.
+    const auto finding = std::find_if(
+        table.Report.Findings.begin(), table.Report.Findings.end(), [](const sim::Finding& f) {
+            return f.Text.find("PPAGE_Message is not sent to players whose id has more than 1 "
+                               "digit") == 0;
+        });
+    ASSERT_NE(finding, table.Report.Findings.end());
+    std::ostringstream out, html;
+    sim::Print_Rules_Text(out, table);
+    sim::Print_Rules_Html(html, table);
+    EXPECT_THAT(out.str(), HasSubstr("\n  harvester               both removed A/-, any count"));
+    EXPECT_THAT(out.str(), HasSubstr("\n  A/-  removed; paged A only where the owner's id is short "
+                                     "enough, else without a page:\n     " +
+                                     finding->Text + "\n"));
+    EXPECT_THAT(out.str(), Not(HasSubstr("page off")));
+    EXPECT_THAT(html.str(), HasSubstr(">removed A/-, any count</td>"));
+    EXPECT_THAT(html.str(),
+                HasSubstr("<tr><td>A/-</td><td>removed; paged A only where the "
+                          "owner&#39;s id is short enough, else without a page</td><td>" +
+                          finding->Text + "</td></tr>"));
     std::remove(ini.c_str());
 }
 
