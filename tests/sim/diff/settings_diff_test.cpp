@@ -161,7 +161,8 @@ TEST_F(SettingsDiffTest, an_edit_names_the_changed_keys_with_their_lines_and_eve
     EXPECT_THAT(json.str(), HasSubstr("\"stuck_to\":\"harvester\",\"opposing\":false,"
                                       "\"owner_team\":null,\"kind\":null,\"count\":null,"
                                       "\"old\":{\"state\":\"removed\",\"page\":"
-                                      "\"Keep it off.\",\"note\":\"\"}"));
+                                      "\"Keep it off.\",\"short_id_page\":null,"
+                                      "\"note\":\"\"}"));
     EXPECT_THAT(json.str(), HasSubstr("\"stuck_to\":\"empty vehicle\",\"opposing\":false,"
                                       "\"owner_team\":null,\"kind\":\"remote\",\"count\":2,"
                                       "\"old_level\":\"at\",\"new_level\":\"beyond\","
@@ -188,6 +189,23 @@ TEST_F(SettingsDiffTest, a_text_paged_to_nobody_under_either_value_is_named_but_
     EXPECT_EQ(sim::Diff_Command(*plugin_, old_file, new_file, false, "", false, out, err), 0);
     EXPECT_THAT(out.str(), HasSubstr("players see no difference: the page is sent to nobody"));
     EXPECT_THAT(out.str(), HasSubstr("result: nothing a player could see changes"));
+}
+
+TEST_F(SettingsDiffTest, a_page_that_only_owners_of_short_ids_get_is_compared_as_a_page) {
+    // 247 bytes: a page line of a one-digit id holds it, one of a four-digit id does not.
+    const auto with_page = [](char letter) {
+        std::string text = Old_Settings;
+        text.replace(text.find("PPAGE_Message=Keep it off."), 26,
+                     "PPAGE_Message=" + std::string(247, letter));
+        return text;
+    };
+    const sim::SettingsDiff diff =
+        Diff(File("short-a.ini", with_page('a')), File("short-b.ini", with_page('b')));
+    const sim::CellChange* harvester = Change_Of_Any_Charge(diff, {sim::Carrier::Harvester, false});
+    ASSERT_NE(harvester, nullptr);
+    EXPECT_FALSE(harvester->Old.Paged);
+    EXPECT_EQ(harvester->Old.Short_Id_Page, std::string(247, 'a'));
+    EXPECT_EQ(harvester->New.Short_Id_Page, std::string(247, 'b'));
 }
 
 TEST_F(SettingsDiffTest, without_a_section_named_every_maps_own_section_is_compared_by_its_values) {
