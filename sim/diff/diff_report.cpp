@@ -176,7 +176,7 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
     Print_Keys_Text(out, diff.Section, diff.Keys, 2);
     if (!diff.Sections.empty()) {
         out << (diff.Has_Section
-                    ? "\nvalues the other sections set for their maps (the rules table above "
+                    ? "\nvalues the other sections set for their maps (the rules table below "
                       "is of [" +
                           Printable(diff.Section) +
                           "] alone; --section NAME compares "
@@ -193,6 +193,10 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
         out << "  " << Printable(Place_Text(diff, cell)) << "\n"
             << "      old: " << Printable(Cell_Text(cell.Old)) << "\n"
             << "      new: " << Printable(Cell_Text(cell.New)) << "\n";
+    if (diff.Not_Compared)
+        out << "  not compared: " << Counted(diff.Not_Compared, "charge", "charges")
+            << " that a table did not play, its limit too high to play in full (tarnwick-sim "
+               "rules --ini FILE shows which)\n";
     out << "(each table played on the plugin, in " << diff.Old_Table.Matches << " and "
         << diff.New_Table.Matches << " matches)\n";
 
@@ -202,6 +206,8 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
         if (tables[i]->Report.Count(Severity::Error) || tables[i]->Report.Count(Severity::Warning))
             out << (i ? "new" : "old") << " settings: " << Counts_Text(*tables[i])
                 << " (tarnwick-sim check " << Printable(Quoted_Argument(*files[i]))
+                << (diff.Has_Section ? " --section " + Printable(Quoted_Argument(diff.Section))
+                                     : std::string())
                 << " names them)\n";
     for (const std::string& problem : Problems(diff))
         out << "plugin: " << Printable(problem) << "\n";
@@ -258,6 +264,7 @@ void Print_Diff_Json(std::ostream& out, const SettingsDiff& diff) {
         out << ",\"old\":" << Cell_Json(cell.Old) << ",\"new\":" << Cell_Json(cell.New) << "}";
     }
     out << "],\n\"problems\":" << Texts_Field("", Problems(diff)).Json
+        << ",\"not_compared\":" << diff.Not_Compared
         << ",\"seen_by_players\":" << (diff.Seen_By_Players() ? "true" : "false") << "}\n";
 }
 

@@ -89,7 +89,7 @@ bool Same_Change(const CellChange& a, const CellChange& b) {
 // where both changed alike; then, for each owner, a change that every charge of the row,
 // or every count of a kind, shares is told once.
 void Add_Row_Changes(const RulesTable& old_table, const RulesTable& new_table, size_t r,
-                     std::vector<CellChange>& changes) {
+                     std::vector<CellChange>& changes, size_t& not_compared) {
     const TableRow& row = Table_Rows()[r];
     std::vector<CellChange> found;
     size_t compared_of_kind[3] = {}, compared_of_row = 0;
@@ -103,7 +103,12 @@ void Add_Row_Changes(const RulesTable& old_table, const RulesTable& new_table, s
             for (int32_t team = 0; team < 2; ++team) {
                 cells[team][0] = &old_table.Cell(row, team, {c.Kind, c.Old_Level});
                 cells[team][1] = &new_table.Cell(row, team, {c.Kind, c.New_Level});
-                changed[team] = !Same_Cell(*cells[team][0], *cells[team][1]);
+                // A charge not played on either side (its limit too high to play) is not
+                // known to change: it is counted, never told as a change.
+                const bool unplayed = cells[team][0]->State == CellState::Not_Played ||
+                                      cells[team][1]->State == CellState::Not_Played;
+                not_compared += unplayed;
+                changed[team] = !unplayed && !Same_Cell(*cells[team][0], *cells[team][1]);
             }
             const bool alike = changed[0] && changed[1] && Same_Cell(*cells[0][0], *cells[1][0]) &&
                                Same_Cell(*cells[0][1], *cells[1][1]);
@@ -150,13 +155,17 @@ void Add_Row_Changes(const RulesTable& old_table, const RulesTable& new_table, s
 
 } // namespace
 
-std::vector<CellChange> Changed_Cells(const RulesTable& old_table, const RulesTable& new_table) {
+std::vector<CellChange> Changed_Cells(const RulesTable& old_table, const RulesTable& new_table,
+                                      size_t* not_compared) {
     std::vector<CellChange> changes;
+    size_t unplayed = 0;
     if (old_table.Cells.size() != Table_Rows().size() ||
         new_table.Cells.size() != Table_Rows().size())
         return changes;
     for (size_t r = 0; r < Table_Rows().size(); ++r)
-        Add_Row_Changes(old_table, new_table, r, changes);
+        Add_Row_Changes(old_table, new_table, r, changes, unplayed);
+    if (not_compared)
+        *not_compared = unplayed;
     return changes;
 }
 
@@ -210,7 +219,7 @@ bool Diff_Settings(harness::PluginSource& plugin, const std::string& old_file,
     if (!Build_Rules_Table(plugin, options, diff.New_Table, error))
         return false;
     diff.Keys = Changed_Keys(diff.Old_Table.Report, diff.New_Table.Report);
-    diff.Cells = Changed_Cells(diff.Old_Table, diff.New_Table);
+    diff.Cells = Changed_Cells(diff.Old_Table, diff.New_Table, &diff.Not_Compared);
     // The whole file is deployed: a map other than the one named is played with it too.
     for (SectionChange& change : Changed_Sections(bytes[0], bytes[1]))
         if (!has_section || !standin::Ini_Names_Match(change.Name.c_str(), section.c_str()))

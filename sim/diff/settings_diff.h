@@ -51,6 +51,7 @@ struct SettingsDiff {
     RulesTable Old_Table, New_Table; // each with the checker's report of its file
     std::vector<KeyChange> Keys;
     std::vector<CellChange> Cells;
+    size_t Not_Compared = 0; // charges of the owners of either team that a table did not play
     // The plugin host names a section on every map, and the file serves every map: each
     // section of either file other than the one named is compared as one, by its values.
     std::vector<SectionChange> Sections;
@@ -65,7 +66,10 @@ std::vector<KeyChange> Changed_Keys(const SettingsReport& old_report,
 // The charges whose outcome differs, by row, kind and count; where both teams' owners see
 // the same change, once, and where every count of a kind or every charge on a thing
 // changes alike, once.
-std::vector<CellChange> Changed_Cells(const RulesTable& old_table, const RulesTable& new_table);
+// Charges that either table could not play (a limit too high) are not compared, only
+// counted in `not_compared`.
+std::vector<CellChange> Changed_Cells(const RulesTable& old_table, const RulesTable& new_table,
+                                      size_t* not_compared = nullptr);
 
 // The override sections of two files' bytes (as the plugin reads them) whose values change.
 std::vector<SectionChange> Changed_Sections(const std::string& old_bytes,

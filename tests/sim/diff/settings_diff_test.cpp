@@ -167,7 +167,7 @@ TEST_F(SettingsDiffTest, an_edit_names_the_changed_keys_with_their_lines_and_eve
                                       "\"owner_team\":null,\"kind\":\"remote\",\"count\":2,"
                                       "\"old_level\":\"at\",\"new_level\":\"beyond\","
                                       "\"old\":{\"state\":\"stays\",\"page\":null,"));
-    EXPECT_THAT(json.str(), HasSubstr("\"seen_by_players\":true}\n"));
+    EXPECT_THAT(json.str(), HasSubstr("\"not_compared\":0,\"seen_by_players\":true}\n"));
 
     std::ostringstream out, err;
     EXPECT_EQ(sim::Diff_Command(*plugin_, old_file, new_file, false, "", false, out, err), 1);
@@ -189,6 +189,24 @@ TEST_F(SettingsDiffTest, a_text_paged_to_nobody_under_either_value_is_named_but_
     EXPECT_EQ(sim::Diff_Command(*plugin_, old_file, new_file, false, "", false, out, err), 0);
     EXPECT_THAT(out.str(), HasSubstr("players see no difference: the page is sent to nobody"));
     EXPECT_THAT(out.str(), HasSubstr("result: nothing a player could see changes"));
+}
+
+TEST_F(SettingsDiffTest, a_charge_a_table_could_not_play_is_counted_and_never_told_as_a_change) {
+    std::string high = Old_Settings;
+    high.replace(high.find("RemoteC4Limit=2"), 15, "RemoteC4Limit=2000000000");
+    const sim::SettingsDiff diff =
+        Diff(File("limit-old.ini", Old_Settings), File("limit-high.ini", high));
+    EXPECT_GT(diff.Not_Compared, 0u);
+    for (const sim::CellChange& c : diff.Cells) {
+        EXPECT_NE(c.Old.State, sim::CellState::Not_Played);
+        EXPECT_NE(c.New.State, sim::CellState::Not_Played);
+    }
+    // The 3rd remote charge on an empty vehicle, played under both limits, still changes.
+    EXPECT_NE(Change_At(diff, {sim::Carrier::Empty_Vehicle, false}, C4_Remote, 3), nullptr);
+    std::ostringstream text;
+    sim::Print_Diff_Text(text, diff);
+    EXPECT_THAT(text.str(), HasSubstr("  not compared: " + std::to_string(diff.Not_Compared) +
+                                      " charges that a table did not play"));
 }
 
 TEST_F(SettingsDiffTest, a_page_that_only_owners_of_short_ids_get_is_compared_as_a_page) {
@@ -248,7 +266,7 @@ TEST_F(SettingsDiffTest, without_a_section_named_every_maps_own_section_is_compa
     EXPECT_THAT(typo.str(),
                 HasSubstr("override section: [Mpa] (in neither file; did you mean [Map]? "
                           "--section Map)\n"));
-    EXPECT_THAT(typo.str(), HasSubstr("the rules table above is of [Mpa] alone"));
+    EXPECT_THAT(typo.str(), HasSubstr("the rules table below is of [Mpa] alone"));
 }
 
 TEST_F(SettingsDiffTest, a_file_that_cannot_be_read_or_arguments_it_does_not_take_are_a_fault) {
