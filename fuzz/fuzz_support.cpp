@@ -2,7 +2,7 @@
 
 #include "harness/standin_binding.h"
 #include "standin/allocator.h"
-#include "standin/command_table.h"
+#include "standin/command_table_model.h"
 #include "standin/ini.h"
 #include "standin/working_directory.h"
 
