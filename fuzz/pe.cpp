@@ -2,10 +2,12 @@
 // nothing of its own when loaded, the PE loader (mapping, relocations, imports, exports).
 //
 // What must hold: nothing is read or written outside the file or the image (the
-// sanitizers); a file the reader refuses, the loader refuses too; what the reader gives
+// sanitizers); every refusal gives its reason; what the reader gives
 // is text without NULs, library names no longer than a file name, no more exports or
 // imports than the image has words for; a loaded module looks up every export the reader
-// listed and unloads cleanly. A file that takes long to be refused is a finding by
+// listed and unloads cleanly. The reader reads the file and the loader the mapped image,
+// so the loader may take a file the reader refuses: a directory in the part of a section
+// that only the mapping fills (with zeros) is truncated in the file. A file that takes long to be refused is a finding by
 // libFuzzer's timeout.
 #include "fuzz/fuzz_support.h"
 #include "winload/pe_image.h"
@@ -74,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string load_error;
         winload::PeModule* module = winload::Load_Pe_Module(File_Name, load_error);
         if (module) {
-            fuzz::Check(read, "the loader took a file the reader refused: " + error);
             for (const std::string& name : info.Exports)
                 winload::Pe_Module_Export(module, name.c_str());
             winload::Unload_Pe_Module(module);
