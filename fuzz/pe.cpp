@@ -2,13 +2,13 @@
 // nothing of its own when loaded, the PE loader (mapping, relocations, imports, exports).
 //
 // What must hold: nothing is read or written outside the file or the image (the
-// sanitizers); every refusal gives its reason; what the reader gives
-// is text without NULs, library names no longer than a file name, no more exports or
-// imports than the image has words for; a loaded module looks up every export the reader
-// listed and unloads cleanly. The reader reads the file and the loader the mapped image,
-// so the loader may take a file the reader refuses: a directory in the part of a section
-// that only the mapping fills (with zeros) is truncated in the file. A file that takes long to be refused is a finding by
-// libFuzzer's timeout.
+// sanitizers); every refusal gives its reason; what the reader gives is text without
+// NULs, library names no longer than a file name, no more exports or imports than the
+// image has words for; a loaded module looks up every export the reader listed and
+// unloads cleanly. A file that takes long to be refused is a finding by libFuzzer's
+// timeout. The reader reads the file and the loader the mapped image, so the loader may
+// take a file the reader refuses: a directory in the part of a section that only the
+// mapping fills (with zeros) is truncated in the file.
 #include "fuzz/fuzz_support.h"
 #include "winload/pe_image.h"
 #include "winload/pe_loader.h"
