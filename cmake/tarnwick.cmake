@@ -37,6 +37,16 @@ if(TARNWICK_SANITIZE)
     add_link_options(-fsanitize=${TARNWICK_SANITIZE})
 endif()
 
+# The fuzz build (tools/fuzz, clang only): every part is instrumented for libFuzzer's
+# coverage, and the fuzz programs link its driver (fuzz/CMakeLists.txt).
+option(TARNWICK_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+# clang's UBSan also checks that a function is called through a pointer of its own type;
+# the plugin calls bhs.dll and the server's routines through types of its own by design
+# (foreign code, the stand-in's models), so that check says nothing here.
+if(TARNWICK_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+endif()
+
 if(WIN32)
     # No runtime DLLs (libstdc++, libgcc, libwinpthread) next to our programs:
     # they must run from the build folder under wine and on a bare Windows.

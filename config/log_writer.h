@@ -6,7 +6,13 @@
 
 // printf-style formatting into a new text, cut to its first 2047 characters. An empty text
 // when no block can be had for the result.
+// (GCC, mingw included, checks the GNU forms the C runtime is asked for; clang knows them
+// as printf's.)
+#ifdef __clang__
+Text Format_String(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#else
 Text Format_String(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#endif
 
 // The date part of the daily log file's name, "month-day-year" without leading zeros in
 // month and day (3-7-2011). The text lives in a buffer of this function that the next

@@ -11,25 +11,41 @@
 namespace standin {
 namespace {
 
-// A routine at an entry; the type is the entry's calling form.
-template <class Fn> ServedRoutine Serve(Routine entry, Fn code) {
-    return {entry, Bit_Cast<const void*>(code)};
+// Each routine in the calling form of its entry (a mismatch does not compile), kept in a
+// variable whose bytes are the address its jumps lead to. No template does the
+// conversion: clang mangles function types that differ only in their calling convention
+// alike, and two such instantiations in one file would clash.
+const Host_Alloc_Fn Alloc_Code = &Allocate;
+const Host_Free_Fn Free_Code = &Release;
+const Host_Console_Input_Fn Console_Input_Code = &Console_Input;
+const Host_Get_Member_Int_Fn Get_Member_Int_Code = &Get_Member_Int;
+const Host_Find_Player_Fn Find_Player_Code = &Find_Player;
+const Host_C4_Remove_Fn C4_Remove_Code = &C4_Remove;
+const Host_INI_Load_Fn INI_Load_Code = &INI_Load;
+const Host_INI_Release_Fn INI_Release_Code = &INI_Release;
+const Host_INI_Get_Int_Fn INI_Get_Int_Code = &INI_Get_Int;
+const Host_INI_Get_String_Fn INI_Get_String_Code = &INI_Get_String;
+
+const void* Code_In(const void* variable) {
+    const void* code;
+    std::memcpy(&code, variable, sizeof code);
+    return code;
 }
 
 // What each jump of the server image leads to.
 const ServedRoutine Routines[] = {
-    Serve<Host_Alloc_Fn>(Routine::Alloc, &Allocate),
-    Serve<Host_Alloc_Fn>(Routine::Alloc_Array, &Allocate),
-    Serve<Host_Free_Fn>(Routine::Free, &Release),
-    Serve<Host_Free_Fn>(Routine::Free_Array, &Release),
-    Serve<Host_Console_Input_Fn>(Routine::Console_Input, &Console_Input),
-    Serve<Host_Get_Member_Int_Fn>(Routine::Get_Member_Int, &Get_Member_Int),
-    Serve<Host_Find_Player_Fn>(Routine::Find_Player, &Find_Player),
-    Serve<Host_C4_Remove_Fn>(Routine::C4_Remove, &C4_Remove),
-    Serve<Host_INI_Load_Fn>(Routine::INI_Load, &INI_Load),
-    Serve<Host_INI_Release_Fn>(Routine::INI_Release, &INI_Release),
-    Serve<Host_INI_Get_Int_Fn>(Routine::INI_Get_Int, &INI_Get_Int),
-    Serve<Host_INI_Get_String_Fn>(Routine::INI_Get_String, &INI_Get_String),
+    {Routine::Alloc, Code_In(&Alloc_Code)},
+    {Routine::Alloc_Array, Code_In(&Alloc_Code)},
+    {Routine::Free, Code_In(&Free_Code)},
+    {Routine::Free_Array, Code_In(&Free_Code)},
+    {Routine::Console_Input, Code_In(&Console_Input_Code)},
+    {Routine::Get_Member_Int, Code_In(&Get_Member_Int_Code)},
+    {Routine::Find_Player, Code_In(&Find_Player_Code)},
+    {Routine::C4_Remove, Code_In(&C4_Remove_Code)},
+    {Routine::INI_Load, Code_In(&INI_Load_Code)},
+    {Routine::INI_Release, Code_In(&INI_Release_Code)},
+    {Routine::INI_Get_Int, Code_In(&INI_Get_Int_Code)},
+    {Routine::INI_Get_String, Code_In(&INI_Get_String_Code)},
 };
 
 } // namespace

@@ -37,7 +37,7 @@ constexpr uint32_t Destroy_Free_Block = 1;
 // The script's table: the address in its first word.
 inline const void* const* Script_Table(const ScriptClass* script) {
     const void* const* table;
-    std::memcpy(&table, script, sizeof table);
+    std::memcpy(&table, static_cast<const void*>(script), sizeof table); // the raw first word
     return table;
 }
 

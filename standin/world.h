@@ -57,6 +57,13 @@ constexpr size_t Node_Next = 0;
 constexpr size_t Node_Object = 4;
 } // namespace layout
 
+// The kind numbers the server gives its charges, in the definition's kind field.
+namespace charge_kind {
+constexpr int32_t Remote = 1;
+constexpr int32_t Timed = 2;
+constexpr int32_t Third = 3; // the kind without limits
+} // namespace charge_kind
+
 // Bookkeeping of one game object; the raw blocks the plugin sees hang off it.
 struct ObjectInfo {
     std::string Preset;

@@ -8,7 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -89,11 +91,18 @@ namespace layout = standin::ssgm_layout;
 
 } // namespace
 
+std::string Todays_Log_Name(const std::string& prefix) {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* day = std::localtime(&now);
+    char date[40];
+    std::snprintf(date, sizeof date, "%d-%d-%04d", day->tm_mon + 1, day->tm_mday,
+                  day->tm_year + 1900);
+    return prefix + "_" + date + ".txt";
+}
+
 std::string Read_Todays_Log(const std::string& prefix) {
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename().string().rfind(prefix + "_", 0) == 0)
-            return Read_File(entry.path().string());
-    return "";
+    const std::string name = Todays_Log_Name(prefix);
+    return File_Exists(name.c_str()) ? Read_File(name) : "";
 }
 
 void PluginScenario::SetUp() {
@@ -384,6 +393,31 @@ TEST_F(PluginScenario, unload_without_a_start_destroys_nothing) {
     EXPECT_EQ(after.Allocations, before.Allocations);
     EXPECT_EQ(after.Releases, before.Releases);
     EXPECT_THAT(bhs.Calls(), IsEmpty());
+}
+
+// The host's log is one file a day, and the plugin reads the day from the system's clock.
+TEST_F(PluginScenario, the_log_file_is_named_with_the_date_of_the_day) {
+    host_settings_.Set_File_Log_All(true);
+    host_settings_.Set_Log_File_Prefix("ssgm");
+    standin::FakeBhs bhs;
+    Describe(bhs.Module());
+    const std::string before = Todays_Log_Name("ssgm");
+    EXPECT_TRUE(Hand_Over_Table()); // the first load always writes its change line
+    const std::string after = Todays_Log_Name("ssgm");
+
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("ssgm", 0) == 0)
+            logs.push_back(entry.path().filename().string());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(logs[0] == before || logs[0] == after) << logs[0] << ", not " << after;
+    EXPECT_THAT(Read_File(logs[0]), HasSubstr("_GENERAL New settings detected"));
+}
+
+TEST_F(PluginScenario, check_version_with_no_record_writes_nothing_and_answers_yes) {
+    const size_t allocations = standin::Allocator_Counts().Allocations;
+    EXPECT_TRUE(plugin_->Exports().Check_Version(0, nullptr));
+    EXPECT_EQ(standin::Allocator_Counts().Allocations, allocations);
 }
 
 // --- A build the rules cannot run on

@@ -48,6 +48,7 @@ std::unique_ptr<harness::PluginUnderTest> Make_Plugin_Under_Test();
 // Windows the DLL's import). One definition per platform.
 void Show_Message_Boxes_To_Recorder(bool on);
 
-// The text of the one log file in the working directory whose name starts with
-// `prefix`, or "" when there is none.
+// The name of the host's log file of today (by the test's own clock): `prefix`_M-D-YYYY.txt.
+std::string Todays_Log_Name(const std::string& prefix);
+// The text of today's log file in the working directory, or "" when there is none.
 std::string Read_Todays_Log(const std::string& prefix);

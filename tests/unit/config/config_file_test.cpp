@@ -8,6 +8,7 @@
 #include "standin/ini.h"
 #include "tests/support/host_files_test.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -252,12 +253,38 @@ TEST(PlatformFiles, a_copy_is_byte_for_byte_and_replaces_the_target) {
 
     Copy_File("missing", "to");
     EXPECT_EQ(Read_File("to"), bytes) << "a missing source leaves the target alone";
-    Copy_File("from", "from");
-    EXPECT_EQ(Read_File("from"), bytes) << "a copy onto itself loses nothing";
+    for (const char* same : {"from", "./from", "data/../from"}) {
+        Copy_File("from", same);
+        EXPECT_EQ(Read_File("from"), bytes) << "a copy onto itself as " << same << " loses nothing";
+    }
 
     Delete_File("to");
     EXPECT_FALSE(File_Exists("to"));
     Delete_File("to"); // already gone: nothing happens
 }
+
+#ifndef _WIN32
+// The process's open descriptors: a FILE the copy leaves open keeps one.
+size_t Open_Descriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST(PlatformFiles, every_copy_closes_the_files_it_opened) {
+    ScratchDirectory directory;
+    Write_File("from", "settings");
+    Copy_File("from", "to"); // the runtime's own first-use descriptors, if any, come now
+    const size_t before = Open_Descriptors();
+    for (int i = 0; i < 8; ++i) {
+        Copy_File("from", "to");
+        Copy_File("from", "from");
+        Copy_File("missing", "to");
+        Copy_File("from", "no_such_folder/to");
+    }
+    EXPECT_EQ(Open_Descriptors(), before);
+}
+#endif
 
 } // namespace

@@ -75,6 +75,23 @@ TEST_F(GameObjects, a_charge_gives_its_owner_carrier_kind_and_player) {
     EXPECT_EQ(world().Member_Int_Reads, 3u);
 }
 
+TEST_F(GameObjects, the_kinds_of_charge_are_numbered_as_the_server_numbers_them) {
+    ServerObject owner = world().Add_Soldier(1, 5);
+    const struct {
+        int32_t server_kind; // the stand-in's own numbering
+        C4Kind plugin_kind;
+    } kinds[] = {
+        {standin::charge_kind::Remote, C4_Remote},
+        {standin::charge_kind::Timed, C4_Timed},
+        {standin::charge_kind::Third, C4_Third},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.server_kind);
+        ServerObject charge = world().Add_Charge(k.server_kind, owner, nullptr, 1);
+        EXPECT_EQ(Charge_Kind(charge), k.plugin_kind);
+    }
+}
+
 TEST_F(GameObjects, links_that_name_nothing_read_as_no_object) {
     ServerObject charge = world().Add_Charge(C4_Timed, nullptr, nullptr);
     EXPECT_EQ(Charge_Owner(charge), nullptr);
@@ -150,6 +167,29 @@ TEST_F(GameObjects, seats_and_occupants) {
         EXPECT_EQ(Vehicle_Occupants(vehicle), c.occupants);
         EXPECT_EQ(Vehicle_First_Occupant(vehicle), c.first);
     }
+}
+
+// Only the seats up to the count are the vehicle's: here the array behind them holds more,
+// all taken, so a read one seat too far counts one occupant too many.
+TEST_F(GameObjects, occupants_are_counted_up_to_the_seat_count_and_no_further) {
+    const struct {
+        int32_t array_seats, seat_count;
+        int32_t occupants;
+    } cases[] = {
+        {1, 1, 1}, // a one-seat vehicle
+        {3, 1, 1}, {3, 2, 2}, {3, 3, 3}, {3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seat_count << " of " << c.array_seats << " seats");
+        ServerObject vehicle = world().Add_Vehicle(0, c.array_seats);
+        for (int seat = 0; seat < c.array_seats; ++seat)
+            world().Seat(vehicle, seat, world().Add_Soldier(0, 20 + seat));
+        world().Set_Seat_Count(vehicle, c.seat_count);
+        EXPECT_EQ(Vehicle_Occupants(vehicle), c.occupants);
+    }
+    ServerObject empty_one_seater = world().Add_Vehicle(0, 1);
+    EXPECT_EQ(Vehicle_Occupants(empty_one_seater), 0);
+    EXPECT_EQ(Vehicle_First_Occupant(empty_one_seater), nullptr);
 }
 
 TEST_F(GameObjects, a_negative_seat_count_reads_as_no_seats) {

@@ -123,6 +123,21 @@ TEST_F(HostBinding, where_several_probes_match_the_last_one_wins) {
     }
 }
 
+// The routine's bytes are compared in full: a build whose bytes there differ anywhere,
+// down to the last one, is another build.
+TEST_F(HostBinding, a_signature_that_differs_in_any_one_byte_is_not_recognised) {
+    constexpr size_t Signature_Length = 19;
+    for (size_t at = 0; at < Signature_Length; ++at) {
+        SCOPED_TRACE(testing::Message() << "byte " << at);
+        harness::Clear_Host_Routines();
+        ASSERT_TRUE(standin::Plant_Server_Image({Exe_Kind_0}));
+        Bit_Cast<unsigned char*>(standin::Probe_Address(Exe_Kind_0))[at] ^= 0x01;
+        harness::Bind_Host();
+        EXPECT_EQ(ExeKind, Exe_Kind_Unknown);
+        Expect_Entries_Of(Exe_Kind_Unknown);
+    }
+}
+
 TEST_F(HostBinding, a_second_binding_run_gives_the_same_kind_and_entries) {
     const std::vector<uintptr_t> first = Bound_Entries();
     _Vector3MathFunctions* first_table = Vector3_Math;
