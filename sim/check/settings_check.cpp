@@ -661,6 +661,10 @@ size_t Longest_Id_Paged(const std::string& text) {
     return digits;
 }
 
+bool Paged_To_Nobody(const std::string& text) {
+    return text == Page_Off || Longest_Id_Paged(text) == 0;
+}
+
 bool Looks_Like_Settings(const std::string& bytes) {
     std::istringstream in(bytes);
     const standin::IniDocument ini = standin::Parse_Ini(in);

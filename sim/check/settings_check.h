@@ -110,6 +110,8 @@ std::string Page_Line(int32_t player_id, const std::string& text);
 // The longest player id, in digits, whose page line of this text is sent: 0 when none is.
 // Ids of up to four digits are what a server gives.
 size_t Longest_Id_Paged(const std::string& text);
+// A text no player is paged with: switched off, or too long for any id.
+bool Paged_To_Nobody(const std::string& text);
 // Which players a page of this text under `key` misses by the length of their id, as the
 // checker's finding reads it ("... is not sent to players whose id has more than 1 digit
 // (...)", or "... is too long ever to be sent (...)"); empty when every id a server gives

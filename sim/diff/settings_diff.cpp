@@ -8,19 +8,6 @@
 
 namespace sim {
 
-namespace {
-
-bool Paged_To_Nobody(const std::string& text) {
-    return text == Page_Off || Longest_Id_Paged(text) == 0;
-}
-
-bool Same_Cell(const TableCell& a, const TableCell& b) {
-    return a.State == b.State && a.Paged == b.Paged && a.Page == b.Page && a.Note == b.Note &&
-           a.Paged_To_Short_Ids == b.Paged_To_Short_Ids && a.Short_Id_Page == b.Short_Id_Page;
-}
-
-} // namespace
-
 bool SettingsDiff::Seen_By_Players() const {
     const auto seen = [](const std::vector<KeyChange>& keys) {
         return std::any_of(keys.begin(), keys.end(),
@@ -82,7 +69,7 @@ std::vector<CellChange> Compared(const RulesTable& old_table, const RulesTable& 
 }
 
 bool Same_Change(const CellChange& a, const CellChange& b) {
-    return Same_Cell(a.Old, b.Old) && Same_Cell(a.New, b.New);
+    return Same_Outcome(a.Old, b.Old) && Same_Outcome(a.New, b.New);
 }
 
 // The changes of one row: each compared charge whose cell differs, once for both teams
@@ -108,10 +95,11 @@ void Add_Row_Changes(const RulesTable& old_table, const RulesTable& new_table, s
                 const bool unplayed = cells[team][0]->State == CellState::Not_Played ||
                                       cells[team][1]->State == CellState::Not_Played;
                 not_compared += unplayed;
-                changed[team] = !unplayed && !Same_Cell(*cells[team][0], *cells[team][1]);
+                changed[team] = !unplayed && !Same_Outcome(*cells[team][0], *cells[team][1]);
             }
-            const bool alike = changed[0] && changed[1] && Same_Cell(*cells[0][0], *cells[1][0]) &&
-                               Same_Cell(*cells[0][1], *cells[1][1]);
+            const bool alike = changed[0] && changed[1] &&
+                               Same_Outcome(*cells[0][0], *cells[1][0]) &&
+                               Same_Outcome(*cells[0][1], *cells[1][1]);
             for (int32_t team = 0; team < 2; ++team) {
                 if (!changed[team] || (alike && team == 1))
                     continue;
@@ -169,25 +157,43 @@ std::vector<CellChange> Changed_Cells(const RulesTable& old_table, const RulesTa
     return changes;
 }
 
+namespace {
+
+// The values the plugin holds on the map of an override section: the section's own where
+// it sets a key, the file's [General] or default elsewhere.
+SettingsReport On_Map(const SettingsReport& file, const std::string& name) {
+    SettingsReport map;
+    map.Values = file.Values;
+    for (const OverrideSection& section : file.Overrides)
+        if (standin::Ini_Names_Match(section.Name.c_str(), name.c_str()))
+            for (const EffectiveSetting& set : section.Values)
+                for (EffectiveSetting& value : map.Values)
+                    if (value.Key == set.Key)
+                        value = set;
+    return map;
+}
+
+} // namespace
+
 std::vector<SectionChange> Changed_Sections(const std::string& old_bytes,
                                             const std::string& new_bytes) {
+    // Each file checked once with no section named: its [General] values, and the values
+    // each other section sets, as the checker lists them for every map.
     std::istringstream old_text(old_bytes), new_text(new_bytes);
-    const standin::IniDocument old_ini = standin::Parse_Ini(old_text);
-    const standin::IniDocument new_ini = standin::Parse_Ini(new_text);
-    // Each name once, in the order the two files give them, [General] aside.
+    const SettingsReport old_file = Check_Settings(standin::Parse_Ini(old_text), "");
+    const SettingsReport new_file = Check_Settings(standin::Parse_Ini(new_text), "");
+    // Each name once, in the order the two files give them.
     std::vector<std::string> names;
-    for (const standin::IniDocument* ini : {&old_ini, &new_ini})
-        for (const standin::IniSection& section : ini->Sections)
-            if (!standin::Ini_Names_Match(section.Name.c_str(), "General") &&
-                std::none_of(names.begin(), names.end(), [&](const std::string& name) {
+    for (const SettingsReport* file : {&old_file, &new_file})
+        for (const OverrideSection& section : file->Overrides)
+            if (std::none_of(names.begin(), names.end(), [&](const std::string& name) {
                     return standin::Ini_Names_Match(name.c_str(), section.Name.c_str());
                 }))
                 names.push_back(section.Name);
     std::vector<SectionChange> changes;
     for (const std::string& name : names) {
         SectionChange change{name, {}};
-        for (const KeyChange& key :
-             Changed_Keys(Check_Settings(old_ini, name), Check_Settings(new_ini, name)))
+        for (const KeyChange& key : Changed_Keys(On_Map(old_file, name), On_Map(new_file, name)))
             if (key.Old.Source == ValueSource::Override || key.New.Source == ValueSource::Override)
                 change.Keys.push_back(key);
         if (!change.Keys.empty())

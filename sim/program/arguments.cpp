@@ -1,6 +1,9 @@
 #include "sim/program/arguments.h"
 
 #include "sim/text/names.h"
+#include "sim/text/system_path.h"
+
+#include <filesystem>
 
 namespace sim {
 
@@ -14,6 +17,12 @@ bool Is_Option(const std::string& arg) {
 
 bool Asks_For_Help(const std::string& arg) {
     return arg == "--help" || arg == "-h" || arg == "/?";
+}
+
+std::string Dll_Argument(const std::string& arg) {
+    std::error_code ignored;
+    return System_Text(
+        std::filesystem::absolute(Path_From_System(arg), ignored).lexically_normal());
 }
 
 std::string Unexpected_Argument(const std::vector<std::string>& args, size_t at) {

@@ -6,12 +6,10 @@
 #include "sim/program/diff_command.h"
 #include "sim/program/rules_command.h"
 #include "sim/text/names.h"
-#include "sim/text/system_path.h"
 #include "sim/text/text_encoding.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace sim {
@@ -142,11 +140,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         } else if (a == "--ini" && command == "play") {
             options.Settings_File = args[++i];
         } else if (a == "--dll" && command == "play") {
-            // The match runs in a working folder of its own: the path must not depend on
-            // where the program was started.
-            std::error_code ignored;
-            dll = System_Text(
-                std::filesystem::absolute(Path_From_System(args[++i]), ignored).lexically_normal());
+            dll = Dll_Argument(args[++i]);
         } else if (a == "--json") {
             json = true;
         } else if (a.rfind("--", 0) != 0 && file.empty()) {

@@ -3,11 +3,8 @@
 #include "sim/diff/diff_report.h"
 #include "sim/diff/settings_diff.h"
 #include "sim/program/arguments.h"
-#include "sim/text/system_path.h"
 #include "sim/text/text_encoding.h"
 #include "sim/text/timeline.h"
-
-#include <filesystem>
 
 namespace sim {
 
@@ -61,11 +58,7 @@ int Diff_Main(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 has_section = true;
                 section = value;
             } else {
-                // The matches run in a working folder of their own: the path must not
-                // depend on where the program was started.
-                std::error_code ignored;
-                dll = System_Text(
-                    std::filesystem::absolute(Path_From_System(value), ignored).lexically_normal());
+                dll = Dll_Argument(value);
             }
         } else if (Asks_For_Help(a)) {
             out << Usage;

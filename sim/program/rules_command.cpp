@@ -1,14 +1,11 @@
 #include "sim/program/rules_command.h"
 
 #include "sim/program/arguments.h"
-
 #include "sim/rules/rules_printing.h"
 #include "sim/rules/rules_table.h"
-#include "sim/text/system_path.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -74,11 +71,7 @@ int Rules_Main(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (a == "--html") {
             html_file = value;
         } else {
-            // The matches run in a working folder of their own: the path must not depend on
-            // where the program was started.
-            std::error_code ignored;
-            dll = System_Text(
-                std::filesystem::absolute(Path_From_System(value), ignored).lexically_normal());
+            dll = Dll_Argument(value);
         }
     }
     std::unique_ptr<harness::PluginSource> plugin = harness::Dll_Source(dll);

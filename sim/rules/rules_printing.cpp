@@ -89,9 +89,8 @@ std::string Kind_Heading(const RulesTable& table, C4Kind kind) {
 }
 
 bool Same_Display(const TableCell& a, const TableCell& b) {
-    return a.State == b.State && a.Paged == b.Paged && a.Page == b.Page && a.Note == b.Note &&
-           a.Paged_To_Short_Ids == b.Paged_To_Short_Ids && a.Short_Id_Page == b.Short_Id_Page &&
-           a.Model_Disagrees == b.Model_Disagrees && a.Model_Rule == b.Model_Rule;
+    return Same_Outcome(a, b) && a.Model_Disagrees == b.Model_Disagrees &&
+           a.Model_Rule == b.Model_Rule;
 }
 
 bool Played(const TableCell& cell) {

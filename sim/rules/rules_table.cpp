@@ -21,37 +21,6 @@ bool Is_Limit(Rule rule) {
            rule == Rule::Remote_Stacked || rule == Rule::Timed_Stacked;
 }
 
-// The texts of the JSON string literals in a field's JSON form (one string, or an array
-// of them), as sim/text/timeline.cpp writes them.
-std::vector<std::string> Json_Texts(const std::string& json) {
-    std::vector<std::string> texts;
-    for (size_t i = 0; i < json.size(); ++i) {
-        if (json[i] != '"')
-            continue;
-        std::string text;
-        for (++i; i < json.size() && json[i] != '"'; ++i) {
-            if (json[i] != '\\' || i + 1 == json.size()) {
-                text += json[i];
-                continue;
-            }
-            const char c = json[++i];
-            if (c == 'n')
-                text += '\n';
-            else if (c == 'r')
-                text += '\r';
-            else if (c == 't')
-                text += '\t';
-            else if (c == 'u' && i + 4 < json.size()) {
-                text += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
-                i += 4;
-            } else
-                text += c;
-        }
-        texts.push_back(text);
-    }
-    return texts;
-}
-
 const Field* Field_Named(const Event& e, const char* name) {
     for (const Field& f : e.Fields)
         if (f.Name == name)
@@ -324,9 +293,9 @@ class TablePlayer {
                 else if (e.Type == "settings")
                     table_.Settings = e.Text;
                 else if (e.Type == "judged") {
-                    Judgement& j = judged[Json_Texts(Field_Named(e, "charge")->Json).front()];
+                    Judgement& j = judged[Field_Texts(*Field_Named(e, "charge")).front()];
                     j.Removed = Field_Named(e, "removed")->Json == "true";
-                    j.Pages = Json_Texts(Field_Named(e, "pages")->Json);
+                    j.Pages = Field_Texts(*Field_Named(e, "pages"));
                 } else if (e.Type == "anomaly" || e.Type == "console" || e.Type == "message_box" ||
                            (e.Type == "health" && Field_Named(e, "ok")->Json != "true"))
                     table_.Problems.push_back(e.Text);
@@ -366,11 +335,15 @@ bool Shorter_Ids_May_Be_Paged(const TableCell& cell, const SettingsReport& setti
     if (!key)
         return false;
     const std::string& text = settings.Value(key).Text;
-    return text != Page_Off && Longest_Id_Paged(text) > 0 &&
-           Page_Line(cell.Owner, text).size() > Page_Line_Limit;
+    return !Paged_To_Nobody(text) && Page_Line(cell.Owner, text).size() > Page_Line_Limit;
 }
 
 } // namespace
+
+bool Same_Outcome(const TableCell& a, const TableCell& b) {
+    return a.State == b.State && a.Paged == b.Paged && a.Page == b.Page && a.Note == b.Note &&
+           a.Paged_To_Short_Ids == b.Paged_To_Short_Ids && a.Short_Id_Page == b.Short_Id_Page;
+}
 
 bool operator==(const TableRow& a, const TableRow& b) {
     return a.What == b.What && a.Opposing == b.Opposing;

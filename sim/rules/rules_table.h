@@ -98,6 +98,10 @@ struct TableCell {
     bool Model_Disagrees = false;
 };
 
+// Two cells in which the plugin did the same: outcome, page (to every owner or to short ids
+// only) and note alike.
+bool Same_Outcome(const TableCell& a, const TableCell& b);
+
 struct RulesTable {
     std::string Plugin;   // the plugin's title and version, and where it was loaded from
     std::string Settings; // the settings as `play` tells them: source, section, numbers, findings

@@ -2,29 +2,18 @@
 // narrow file functions (fopen, LoadLibraryA) use; the path itself holds UTF-16.
 #include "sim/text/system_path.h"
 
+#include "sim/text/system_text.h"
+
 #include <windows.h>
 
 namespace sim {
 
 std::filesystem::path Path_From_System(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int length = static_cast<int>(text.size());
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()));
-    return std::filesystem::path(wide);
+    return std::filesystem::path(Wide_Text(text, CP_ACP));
 }
 
 std::string System_Text(const std::filesystem::path& path) {
-    const std::wstring& wide = path.native();
-    if (wide.empty())
-        return {};
-    const int length = static_cast<int>(wide.size());
-    std::string text(
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, text.data(), static_cast<int>(text.size()),
-                        nullptr, nullptr);
-    return text;
+    return Narrow_Text(path.native(), CP_ACP);
 }
 
 PathKind Kind_Of_Path(const std::string& path) {

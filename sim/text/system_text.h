@@ -21,7 +21,10 @@ std::string Utf8_From_Ansi(const std::string& bytes);
 std::string Utf8_Text(const std::string& text);
 
 #ifdef _WIN32
-// Text of one Windows code page in another (CP_ACP, CP_UTF8, a console's), through UTF-16.
+// Text of a Windows code page (CP_ACP, CP_UTF8, a console's) as UTF-16, and back.
+std::wstring Wide_Text(const std::string& text, unsigned code_page);
+std::string Narrow_Text(const std::wstring& wide, unsigned code_page);
+// Text of one Windows code page in another, through UTF-16.
 std::string Recoded(const std::string& text, unsigned from_code_page, unsigned to_code_page);
 #endif
 

@@ -112,6 +112,14 @@ std::string Converted_Json(const std::string& json) {
 
 } // namespace
 
+std::vector<std::string> Field_Texts(const Field& field) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < field.Json.size(); ++i)
+        if (field.Json[i] == '"')
+            texts.push_back(Quoted_Bytes(field.Json, i));
+    return texts;
+}
+
 std::string Json_Quoted(const std::string& bytes) {
     // A text that is not UTF-8 is converted from the system's form (sim/text/system_text.h),
     // and its letters beyond ASCII are written as escapes, so that the line shows what was

@@ -26,6 +26,8 @@ Field Text_Field(const std::string& name, const std::string& value);
 Field Number_Field(const std::string& name, double value);
 Field Flag_Field(const std::string& name, bool value);
 Field Texts_Field(const std::string& name, const std::vector<std::string>& values);
+// The texts of a field made by Text_Field or Texts_Field, byte for byte as they were given.
+std::vector<std::string> Field_Texts(const Field& field);
 
 struct Event {
     std::string Type;   // "plugin", "placed", "judged", "summary", ...
