@@ -146,6 +146,12 @@ std::string Nearest_Hint(const SettingsDiff& diff) {
     return "";
 }
 
+// "FILE --section NAME" of a command line the report prints, quoted as a shell needs.
+std::string File_And_Section(const SettingsDiff& diff, const std::string& file) {
+    return Printable(Quoted_Argument(file)) +
+           (diff.Has_Section ? " --section " + Printable(Quoted_Argument(diff.Section)) : "");
+}
+
 std::vector<std::string> Problems(const SettingsDiff& diff) {
     std::vector<std::string> problems = diff.Old_Table.Problems;
     for (const std::string& p : diff.New_Table.Problems)
@@ -196,7 +202,8 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
     if (diff.Not_Compared)
         out << "  not compared: " << Counted(diff.Not_Compared, "charge", "charges")
             << " that a table did not play, its limit too high to play in full (tarnwick-sim "
-               "rules --ini FILE shows which)\n";
+               "rules --ini "
+            << File_And_Section(diff, diff.New_File) << " shows which)\n";
     out << "(each table played on the plugin, in " << diff.Old_Table.Matches << " and "
         << diff.New_Table.Matches << " matches)\n";
 
@@ -205,10 +212,7 @@ void Print_Diff_Text(std::ostream& out, const SettingsDiff& diff) {
     for (size_t i = 0; i < 2; ++i)
         if (tables[i]->Report.Count(Severity::Error) || tables[i]->Report.Count(Severity::Warning))
             out << (i ? "new" : "old") << " settings: " << Counts_Text(*tables[i])
-                << " (tarnwick-sim check " << Printable(Quoted_Argument(*files[i]))
-                << (diff.Has_Section ? " --section " + Printable(Quoted_Argument(diff.Section))
-                                     : std::string())
-                << " names them)\n";
+                << " (tarnwick-sim check " << File_And_Section(diff, *files[i]) << " names them)\n";
     for (const std::string& problem : Problems(diff))
         out << "plugin: " << Printable(problem) << "\n";
 

@@ -21,6 +21,19 @@ constexpr char Usage[] =
 
 int Rules_Command(harness::PluginSource& plugin, const MatchOptions& options,
                   const std::string& html_file, std::ostream& out, std::ostream& err) {
+    // The page's file is opened before any match is played: a table at a high limit takes
+    // minutes, and a folder that is not there should not be found out after them.
+    std::ofstream file;
+    const auto cannot_write = [&] {
+        err << "tarnwick-sim: " << html_file << ": cannot be written (" << std::strerror(errno)
+            << ")\n";
+        return 2;
+    };
+    if (!html_file.empty()) {
+        file.open(html_file, std::ios::binary);
+        if (!file)
+            return cannot_write();
+    }
     RulesTable table;
     std::string error;
     if (!Build_Rules_Table(plugin, options, table, error)) {
@@ -31,12 +44,8 @@ int Rules_Command(harness::PluginSource& plugin, const MatchOptions& options,
     if (!html_file.empty()) {
         std::ostringstream page;
         Print_Rules_Html(page, table);
-        std::ofstream file(html_file, std::ios::binary);
-        if (!(file << page.str()) || !file.flush()) {
-            err << "tarnwick-sim: " << html_file << ": cannot be written (" << std::strerror(errno)
-                << ")\n";
-            return 2;
-        }
+        if (!(file << page.str()) || !file.flush())
+            return cannot_write();
         out << "the same table as a web page: " << html_file << "\n";
     }
     return table.Problems.empty() ? 0 : 1;

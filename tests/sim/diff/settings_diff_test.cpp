@@ -5,6 +5,7 @@
 #include "sim/diff/settings_diff.h"
 #include "sim/program/diff_command.h"
 #include "sim/rules/rules_table.h"
+#include "sim/text/names.h"
 
 #include "harness/plugin_source.h"
 
@@ -207,6 +208,9 @@ TEST_F(SettingsDiffTest, a_charge_a_table_could_not_play_is_counted_and_never_to
     sim::Print_Diff_Text(text, diff);
     EXPECT_THAT(text.str(), HasSubstr("  not compared: " + std::to_string(diff.Not_Compared) +
                                       " charges that a table did not play"));
+    // The command it names runs as printed: the file itself, quoted where a shell needs it.
+    EXPECT_THAT(text.str(), HasSubstr("(tarnwick-sim rules --ini " +
+                                      sim::Quoted_Argument(diff.New_File) + " shows which)"));
 }
 
 TEST_F(SettingsDiffTest, a_page_that_only_owners_of_short_ids_get_is_compared_as_a_page) {

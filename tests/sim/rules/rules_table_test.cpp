@@ -787,11 +787,13 @@ TEST(RulesCommand, bad_input_gets_what_play_gives_it) {
     EXPECT_THAT(block, HasSubstr("override section [C&C_Feild.mix] (not in the file)"));
     EXPECT_THAT(out.str(), HasSubstr(block));
 
-    // A page that cannot be written: exit 2, with the path.
+    // A page that cannot be written: exit 2, with the path, before any match is played.
     err.str("");
+    out.str("");
     const std::string no_folder = testing::TempDir() + "no-such-folder/rules.html";
     EXPECT_EQ(sim::Rules_Command(*plugin, Options(Example_Settings), no_folder, out, err), 2);
     EXPECT_THAT(err.str(), HasSubstr(no_folder + ": cannot be written"));
+    EXPECT_EQ(out.str(), "");
     std::remove(scenario.c_str());
 }
 
